@@ -226,6 +226,16 @@ public:
     void SetProgressSended(const QString &text) override { sended.append(text); }
     void SetProgressMax(int max) override { progressMax = max; }
     void SetProgressPosition(int position) override { positions.append(position); }
+    QString KolRowsText() const override { return kolRows; }
+    void SetKolRowsResult(qint64 rows, double) override { counted = rows; }
+    void ShowTotalProgress(bool visible) override
+    {
+        totalVisible = visible;
+        totalShows.append(visible);
+    }
+    void SetTotalProgressText(const QString &text) override { totalTexts.append(text); }
+    void SetTotalProgressMax(int max) override { totalMax = max; }
+    void SetTotalProgressPosition(int position) override { totalPositions.append(position); }
 
     void clearProgress()
     {
@@ -247,6 +257,13 @@ public:
     QStringList sended;
     int progressMax = 0;
     QList<int> positions;
+    QString kolRows = QStringLiteral("50");
+    qint64 counted = -1;
+    bool totalVisible = false;
+    QList<bool> totalShows;
+    QStringList totalTexts;
+    int totalMax = 0;
+    QList<int> totalPositions;
 };
 
 // The real server with an administrator and an ordinary user ("admin"/"admin",

@@ -7,6 +7,8 @@
 #include "zxdatasetroutines.h"
 #include "zxstrutils.h"
 
+#include <QScopedValueRollback>
+
 namespace {
 
 void setIfPresent(TZxDataset &dataset, const QString &name, const QVariant &value)
@@ -23,7 +25,10 @@ TdmzxDataClients::TdmzxDataClients(QObject *owner) : QObject(owner)
     dsData = new TZxDatasetModel(iqData, this);
     iqData->OnNewRecord = [this](TZxDataset &dataset) { newRecord(dataset); };
     iqData->BeforePost = [](TZxDataset &dataset) { StampOnUpdate(dataset); };
-    iqData->AfterPost = [this](TZxDataset &) { SaveData(); };
+    iqData->AfterPost = [this](TZxDataset &) {
+        if (m_saveOnPost)
+            SaveData();
+    };
     iqData->AfterDelete = [this](TZxDataset &) { SaveData(); };
 }
 
@@ -61,6 +66,24 @@ void TdmzxDataClients::SaveData()
     if (spSaveData.StoredProcName().isEmpty())
         return;
     SeveData(*iqData, spSaveData);
+}
+
+void TdmzxDataClients::PostNow()
+{
+    try {
+        const QScopedValueRollback quiet(m_saveOnPost, false);
+        iqData->Post();
+    } catch (...) {
+        // Left in edit, the row would be posted and sent by whatever touches it next.
+        iqData->Cancel();
+        throw;
+    }
+    try {
+        SendChanges(*iqData, spSaveData);
+    } catch (...) {
+        iqData->RevertRecord();
+        throw;
+    }
 }
 
 QString TdmzxDataClients::PrimaryFieldName() const

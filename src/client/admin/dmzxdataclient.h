@@ -29,6 +29,9 @@ public:
     // the load call reach the caller.
     void Open();
     void SaveData();
+    // Posts the pending edit and sends it at once. Unlike a plain post, a refusal reaches
+    // the caller, and the row shows again what the server holds.
+    void PostNow();
     QString PrimaryFieldName() const;
 
     TZxDataset *iqData = nullptr;
@@ -51,6 +54,8 @@ protected:
 
 private:
     void newRecord(TZxDataset &dataset);
+
+    bool m_saveOnPost = true;
 };
 
 class TdmDCTabus : public TdmzxDataClients

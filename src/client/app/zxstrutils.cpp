@@ -26,15 +26,20 @@ void SeveData(TZxDataset &table, TZxStoredProc &saveCall, const std::function<vo
         return;
     }
     try {
-        if (table.UpdatesPending()) {
-            saveCall.Close();
-            saveCall.AddParam(QStringLiteral("AStream"), TZxParamType::Blob).SetBytes(table.ChangeStream());
-            saveCall.ExecProc();
-            table.MergeChangeLog();
-        }
+        SendChanges(table, saveCall);
         if (completion)
             completion();
     } catch (const EZxError &error) {
         reportSaveFailure(error, ZxPhrase::SaveOrSend);
     }
+}
+
+void SendChanges(TZxDataset &table, TZxStoredProc &saveCall)
+{
+    if (!table.UpdatesPending())
+        return;
+    saveCall.Close();
+    saveCall.AddParam(QStringLiteral("AStream"), TZxParamType::Blob).SetBytes(table.ChangeStream());
+    saveCall.ExecProc();
+    table.MergeChangeLog();
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class TQiraClientView;
+struct TQiraBranchWalk;
 class TZxDataset;
 class TZxStoredProc;
 class TdmDCFileLists;
@@ -61,6 +62,10 @@ public:
     void GetFiles(bool IsRecursive);
     // Counts the whole list and fills the row-count and total-size boxes; 0 on failure.
     qint64 GetKolRows();
+    // The rows-per-page box, 1 to 500,000; EConvertError otherwise.
+    qint64 RowsPerPage() const;
+    // The same count for any filter; failures reach the caller.
+    qint64 CountRows(const TQiraFilter &Filter);
     // Fixes the list's scope from the tree side and asks for a deferred fetch.
     void RefreshFileTable();
     // Reads the last requested list again, keeping the current file. Failures reach
@@ -69,8 +74,12 @@ public:
     void ShowDelFiles();
     void ClearFilter();
     // Loads a secondary list into dmDCFileLists: one file (CurPage -1) or one page.
-    void GetFileList(const QString &FileID, const QString &TreeID, qint64 CurPage, qint64 KolRowsInp,
+    // False when the load failed (reported); the rows loaded before then stay.
+    bool GetFileList(const QString &FileID, const QString &TreeID, qint64 CurPage, qint64 KolRowsInp,
                      bool IsRecursive);
+    // The same load; failures reach the caller.
+    void LoadFileList(const QString &FileID, const QString &TreeID, qint64 CurPage, qint64 KolRowsInp,
+                      bool IsRecursive);
     // Sends the change log of iqFiles and reads the list again.
     void SaveFiles();
     // The fileid of the current row of iqFiles; empty when the list is empty.
@@ -90,9 +99,11 @@ public:
     // Sends the local file in chunks; true when the server holds all of it. Failures
     // are reported to the error table.
     bool PutBigFile(const QString &FilenameAtClient, const QString &FileID);
-    // Uploads a new version between NewChange and EndChange. Failures of the bracket
-    // reach the caller.
-    void SendFileToServer(const QString &FileID, const QString &LocalFile, const QString &md5inp);
+    // Uploads a new version between NewChange and EndChange; true once the server has
+    // recorded it. A failed upload (reported) ends the bracket without EndChange, so
+    // nothing is recorded. Failures of the bracket and of reading the local file reach
+    // the caller.
+    bool SendFileToServer(const QString &FileID, const QString &LocalFile, const QString &md5inp);
 
     // --- the local repository (store/qirarepository.cpp) -------------------------------
     QString GetClientName(const QString &FileID);
@@ -106,6 +117,34 @@ public:
     void OpenLocalFile(const QString &FileID);
     void RunFile(const QString &FileName);
 
+    // --- work locks (store/qiralocks.cpp) ----------------------------------------------
+    // Take into work, check in, cancel. The file is FileIDInp, or the current row of the
+    // list when it is blank. IsGetData: load the file's row first, ask where a question
+    // is due, and read the list again afterwards; a branch walk passes false, with the
+    // walked file's row current in dmDCFileLists. Refusals go to the error table (a
+    // missing file or right to an error box when IsGetData); failed remote calls that
+    // the step does not report reach the caller.
+    void GetWork(const QString &FileIDInp, bool IsOpen, bool IsGetData);
+    void CheckInFile(const QString &FileIDInp, bool IsOpen, bool IsGetData);
+    void CancelGetWork(const QString &FileIDInp, bool IsOpen, bool IsGetData);
+    // The same for every file of the selected branch, and of its sub-branches when
+    // IsRecursive.
+    void GetWorkTree(bool IsRecursive);
+    void CheckinTree(bool IsRecursive);
+    void CancelTree(bool IsRecursive);
+
+    // --- branch-wide fetch and checks (store/qirabranchfetch.cpp) ----------------------
+    // Fetches every file of the branch whose local copy is missing or stale.
+    void GetFilesFromNode(bool IsRecursive);
+    // One error row for every file of the branch without a local copy.
+    void CheckLocalFilesFromNode(bool IsRecursive);
+
+    // --- the branch walk (store/qirabranchwalk.cpp) ------------------------------------
+    // Runs Step for every file of the selected branch, page by page, each file's row
+    // current in dmDCFileLists, counting them on the batch progress panel. Failures that
+    // reach the walk end it and are reported under the walk's title.
+    void WalkBranch(const TQiraBranchWalk &walk, bool IsRecursive, const std::function<void(const QString &FileID)> &Step);
+
     // The server's query behind the focused grid.
     void ViewSQL();
 
@@ -118,6 +157,11 @@ public:
 
 private:
     void setupFileList();
+    // The file a lock operation acts on, its row current in dmDCFileLists, once the
+    // user may write it; empty when not (the user has been told). BeforeLoad runs
+    // before the row is loaded and may stop the operation.
+    QString lockRow(const QString &Operation, const QString &Title, const QString &FileIDInp, bool IsGetData,
+                    const std::function<bool()> &BeforeLoad = {});
     QString repository() const;
     // A file is chosen and the repository configured; otherwise the user is told which.
     bool readyForLocalFile(const QString &FileID);

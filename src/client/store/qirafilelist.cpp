@@ -79,13 +79,9 @@ void TdmQiraClientDatas::GetFiles(bool IsRecursive)
             m_view->SetFilterOrders();
         const qint64 page = boxValue(m_view ? m_view->CurrentPageText() : QStringLiteral("0"),
                                      QStringLiteral("номер страницы"));
-        const qint64 rows = boxValue(m_view ? m_view->KolRowsText() : QStringLiteral("50"),
-                                     QStringLiteral("строк на странице"));
-        // 0 rows per page would leave the last page undefined.
         if (page < 0)
             throw EConvertError(QStringLiteral("Номер страницы не может быть отрицательным: %1").arg(page));
-        if (rows < 1 || rows > MaxKolRows)
-            throw EConvertError(QStringLiteral("Строк на странице должно быть от 1 до %1, а не %2").arg(MaxKolRows).arg(rows));
+        const qint64 rows = RowsPerPage();
         FilterQira.CurrentPage = page;
         FilterQira.KolRows = rows;
         FilterQira.IsPreview = m_view && m_view->IsPreview();
@@ -100,24 +96,38 @@ void TdmQiraClientDatas::GetFiles(bool IsRecursive)
     }
 }
 
+qint64 TdmQiraClientDatas::RowsPerPage() const
+{
+    const qint64 rows = boxValue(m_view ? m_view->KolRowsText() : QStringLiteral("50"), QStringLiteral("строк на странице"));
+    // 0 rows per page would leave the last page undefined.
+    if (rows < 1 || rows > MaxKolRows)
+        throw EConvertError(QStringLiteral("Строк на странице должно быть от 1 до %1, а не %2").arg(MaxKolRows).arg(rows));
+    return rows;
+}
+
 qint64 TdmQiraClientDatas::GetKolRows()
 {
     try {
-        TZxStoredProc sp(&cnQiraCli, QiraMethod(QStringLiteral("GetKolRows")));
-        sp.AddParam(QStringLiteral("QiraFilter"), TZxParamType::String).SetString(GetFilterQiraJson(FilterQira));
-        sp.AddParam(QStringLiteral("TotalSize"), TZxParamType::String, TZxParamDir::Output);
-        sp.ExecProc();
-        const QString count = sp.ParamByName(ZxReturnValueName).AsString();
-        const qint64 rows = ZxTrim(count).isEmpty() ? 0 : TextToInt64(ZxTrim(count));
-        const double totalKb = TextToCurr(sp.ParamByName(QStringLiteral("TotalSize")).AsString());
-        if (m_view)
-            m_view->SetKolRowsResult(rows, totalKb);
-        return rows;
+        return CountRows(FilterQira);
     } catch (const EZxError &error) {
         QiraError(QStringLiteral("Получение количества строк"),
                   ZxErrorText(error, QStringLiteral("GetKolRows"), ZxPhrase::RemoteCall));
         return 0;
     }
+}
+
+qint64 TdmQiraClientDatas::CountRows(const TQiraFilter &Filter)
+{
+    TZxStoredProc sp(&cnQiraCli, QiraMethod(QStringLiteral("GetKolRows")));
+    sp.AddParam(QStringLiteral("QiraFilter"), TZxParamType::String).SetString(GetFilterQiraJson(Filter));
+    sp.AddParam(QStringLiteral("TotalSize"), TZxParamType::String, TZxParamDir::Output);
+    sp.ExecProc();
+    const QString count = sp.ParamByName(ZxReturnValueName).AsString();
+    const qint64 rows = ZxTrim(count).isEmpty() ? 0 : TextToInt64(ZxTrim(count));
+    const double totalKb = TextToCurr(sp.ParamByName(QStringLiteral("TotalSize")).AsString());
+    if (m_view)
+        m_view->SetKolRowsResult(rows, totalKb);
+    return rows;
 }
 
 void TdmQiraClientDatas::RefreshFileTable()
@@ -163,29 +173,37 @@ void TdmQiraClientDatas::ClearFilter()
     FilterQira.IsShowAll = false;
 }
 
-void TdmQiraClientDatas::GetFileList(const QString &FileID, const QString &TreeID, qint64 CurPage,
+bool TdmQiraClientDatas::GetFileList(const QString &FileID, const QString &TreeID, qint64 CurPage,
                                      qint64 KolRowsInp, bool IsRecursive)
 {
     try {
-        if (m_view)
-            m_view->SetFilterOrders();
-        TQiraFilter filter = FilterQira;
-        if (!ZxTrim(FileID).isEmpty())
-            filter.FileID = ZxTrim(FileID);
-        if (!ZxTrim(TreeID).isEmpty())
-            filter.TreeID = ZxTrim(TreeID);
-        filter.IsRecursive = IsRecursive;
-        filter.KolRows = FileListRows;
-        if (CurPage != -1) {
-            filter.CurrentPage = CurPage;
-            filter.KolRows = KolRowsInp;
-        }
-        dmDCFileLists->SetParam(GetFilterQiraJson(filter));
-        dmDCFileLists->Open();
+        LoadFileList(FileID, TreeID, CurPage, KolRowsInp, IsRecursive);
+        return true;
     } catch (const EZxError &error) {
         QiraError(QStringLiteral("Получение списка файлов"),
                   ZxErrorText(error, QStringLiteral("GetFileList"), ZxPhrase::RemoteCall));
+        return false;
     }
+}
+
+void TdmQiraClientDatas::LoadFileList(const QString &FileID, const QString &TreeID, qint64 CurPage,
+                                      qint64 KolRowsInp, bool IsRecursive)
+{
+    if (m_view)
+        m_view->SetFilterOrders();
+    TQiraFilter filter = FilterQira;
+    if (!ZxTrim(FileID).isEmpty())
+        filter.FileID = ZxTrim(FileID);
+    if (!ZxTrim(TreeID).isEmpty())
+        filter.TreeID = ZxTrim(TreeID);
+    filter.IsRecursive = IsRecursive;
+    filter.KolRows = FileListRows;
+    if (CurPage != -1) {
+        filter.CurrentPage = CurPage;
+        filter.KolRows = KolRowsInp;
+    }
+    dmDCFileLists->SetParam(GetFilterQiraJson(filter));
+    dmDCFileLists->Open();
 }
 
 void TdmQiraClientDatas::SaveFiles()

@@ -217,7 +217,7 @@ bool TdmQiraClientDatas::PutBigFile(const QString &FilenameAtClient, const QStri
     return complete;
 }
 
-void TdmQiraClientDatas::SendFileToServer(const QString &FileID, const QString &LocalFile, const QString &md5inp)
+bool TdmQiraClientDatas::SendFileToServer(const QString &FileID, const QString &LocalFile, const QString &md5inp)
 {
     const QString path = LocalFile.isEmpty() ? GetLocalFileName(FileID) : LocalFile;
     if (path.isEmpty())
@@ -230,6 +230,9 @@ void TdmQiraClientDatas::SendFileToServer(const QString &FileID, const QString &
         sp.ExecProc();
     };
     bracket("NewChange");
-    PutBigFile(path, FileID);
+    // The server would refuse the version anyway; the upload's own report says why.
+    if (!PutBigFile(path, FileID))
+        return false;
     bracket("EndChange");
+    return true;
 }

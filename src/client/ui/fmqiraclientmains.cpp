@@ -814,6 +814,19 @@ void TfmQiraClientMain::connectFileList()
     handle("acDownloadAndOpen",
            [this] { dmQiraClientDatas->OpenFileQira(dmQiraClientDatas->CurrentFileID(), true, true); });
     handle("alOpenDIr", [this] { OpenFileDir(); });
+    handle("alGetWordk", [this] { dmQiraClientDatas->GetWork(QString(), true, true); });
+    handle("alCheckIn", [this] { dmQiraClientDatas->CheckInFile(QString(), true, true); });
+    handle("alCancelChanges", [this] { dmQiraClientDatas->CancelGetWork(QString(), true, true); });
+    handle("alWorkTree", [this] { dmQiraClientDatas->GetWorkTree(false); });
+    handle("acWorkAll", [this] { dmQiraClientDatas->GetWorkTree(true); });
+    handle("alSaveTree", [this] { dmQiraClientDatas->CheckinTree(false); });
+    handle("acCheckinFullNode", [this] { dmQiraClientDatas->CheckinTree(true); });
+    handle("alCancelTree", [this] { dmQiraClientDatas->CancelTree(false); });
+    handle("alCancelFullTree", [this] { dmQiraClientDatas->CancelTree(true); });
+    handle("alGetNode", [this] { dmQiraClientDatas->GetFilesFromNode(false); });
+    handle("alGetAllFiles", [this] { dmQiraClientDatas->GetFilesFromNode(true); });
+    handle("acCheckLocalFiles", [this] { dmQiraClientDatas->CheckLocalFilesFromNode(false); });
+    handle("acCheckAllRecursive", [this] { dmQiraClientDatas->CheckLocalFilesFromNode(true); });
     handle("alShowDelFiles", [this] { dmQiraClientDatas->ShowDelFiles(); });
     handle("alShowFilesRecursive", [this] { dmQiraClientDatas->GetFiles(true); });
     handle("alRefreshTable", [this] {

@@ -611,6 +611,18 @@ void TZxDataset::MergeChangeLog()
     }
 }
 
+void TZxDataset::RevertRecord()
+{
+    requireFreeHandlers(QStringLiteral("RevertRecord"));
+    requireBrowse(QStringLiteral("отмена изменения строки"));
+    if (m_current < 0 || m_rows[m_current].state != TZxRowState::Modified)
+        return;
+    Row &row = m_rows[m_current];
+    row.values = row.original;
+    row.state = TZxRowState::Unchanged;
+    emit rowChanged(m_current);
+}
+
 QVariant TZxDataset::RowValue(int row, int column) const
 {
     if (row < 0 || row >= RecordCount() || column < 0 || column >= FieldCount())

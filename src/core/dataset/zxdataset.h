@@ -114,6 +114,10 @@ public:
     // Forgets the log: deleted rows go, every row becomes unchanged with its present
     // values as original. Refused while an edit is pending.
     void MergeChangeLog();
+    // Forgets the unsent change of the current row, a modification the server refused:
+    // the row shows its original values again and leaves the log. Other rows, and a
+    // row inserted or unchanged, stay as they are. Refused while an edit is pending.
+    void RevertRecord();
 
     // Rows read without moving the cursor (item models).
     QVariant RowValue(int row, int column) const;
