@@ -4,6 +4,7 @@
 #include "fmqiraclientmains.h"
 #include "frmzxtrees.h"
 #include "qirafilegrid.h"
+#include "qirashellopen.h"
 #include "recordingresponder.h"
 #include "zxactions.h"
 #include "zxapplication.h"
@@ -51,9 +52,10 @@ private slots:
     void previewSwitch();
     void badBoxesAreReported();
     void secondaryListOfOneFile();
+    void doubleClickTakesIntoWorkAndCheckInSavesBack();
 
 private:
-    TfmQiraClientMain *startWindow(const QString &login);
+    TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
     void selectBranch(const QString &id);
     void waitForDeferredFetch();
     TQiraFilter lastFilter(const QString &method = QStringLiteral("GetFiles")) const;
@@ -117,11 +119,13 @@ void TestFileListWindow::cleanup()
     m_server->proxy->clear();
 }
 
-TfmQiraClientMain *TestFileListWindow::startWindow(const QString &login)
+TfmQiraClientMain *TestFileListWindow::startWindow(const QString &login, const QString &repository)
 {
     WriteSettingsEntry(QStringLiteral("ConnectionSettings"), QStringLiteral("TfmQiraClientMain"),
-                       QStringLiteral("{\"CliSettings\":{\"Server\":\"127.0.0.1\",\"Port\":\"%1\",\"Protocol\":\"TCP\"}}")
-                           .arg(m_server->proxy->port()));
+                       QStringLiteral("{\"CliSettings\":{\"Server\":\"127.0.0.1\",\"Port\":\"%1\",\"Protocol\":\"TCP\","
+                                      "\"DirProj\":\"%2\"}}")
+                           .arg(m_server->proxy->port())
+                           .arg(repository));
     WriteSettingsEntry(QStringLiteral("ConnectionSettings"), QStringLiteral("TfmZxLogins"),
                        QStringLiteral("{\"Auth\":{\"SaveAuth\":\"1\",\"Login\":\"%1\",\"Password\":\"%1\"}}").arg(login));
     m_window.reset(new TfmQiraClientMain);
@@ -563,6 +567,54 @@ void TestFileListWindow::secondaryListOfOneFile()
     // the main list's own state is left alone
     QCOMPARE(data.FilterQira.TreeID, m_counted.value(101));
     QVERIFY(errorRows(data).isEmpty());
+}
+
+void TestFileListWindow::doubleClickTakesIntoWorkAndCheckInSavesBack()
+{
+    RecordingResponder responder;
+    QTemporaryDir repository;
+    QStringList opened;
+    SetShellOpener([&opened](const QUrl &url) { opened.append(url.toLocalFile()); });
+    const QString branch = m_server->addBranch(QStringLiteral("Договоры в работе"));
+    const QString other = m_server->addFile(branch, QStringLiteral("а другой"), QStringLiteral("txt"), QByteArrayLiteral("не трогать"));
+    const QString fileId = m_server->addFile(branch, QStringLiteral("б договор"), QStringLiteral("txt"), QByteArrayLiteral("редакция 1"));
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("admin"), repository.path());
+    selectBranch(branch);
+    waitForDeferredFetch();
+    TQiraFileGrid &grid = *window.grFiles;
+    QCOMPARE(rowFileName(1), QStringLiteral("б договор"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QModelIndex cell = grid.model()->index(1, grid.ColumnOf(QStringLiteral("filename")));
+    grid.scrollTo(cell);
+    const QPoint at = grid.visualRect(cell).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+
+    // fetched, opened, and the row painted as in work once the cursor leaves it
+    const QString path = repository.filePath(QStringLiteral("Договоры в работе/б договор.txt"));
+    QCOMPARE(opened, QStringList{path});
+    QCOMPARE(readAll(path), QByteArrayLiteral("редакция 1"));
+    grid.setCurrentIndex(grid.model()->index(0, grid.ColumnOf(QStringLiteral("filename"))));
+    QCOMPARE(grid.CellBackground(cell), window.shWorking->color());
+    QCOMPARE(grid.CellBackground(grid.model()->index(0, grid.ColumnOf(QStringLiteral("fileext")))),
+             window.shCurrentPos->color());
+
+    // edited in its own program, then saved back and released
+    writeFile(path, QByteArrayLiteral("редакция 2, подписано"));
+    grid.setCurrentIndex(cell);
+    window.alCommands->action(QStringLiteral("alCheckIn"))->trigger();
+    QCOMPARE(m_server->content(fileId), QByteArrayLiteral("редакция 2, подписано"));
+    const TQiraRowSet history = m_server->server.store->history(m_server->admin, fileId);
+    QCOMPARE(history.rows.size(), 2);
+    grid.setCurrentIndex(grid.model()->index(0, grid.ColumnOf(QStringLiteral("filename"))));
+    QVERIFY(!grid.CellBackground(cell).isValid());
+    QCOMPARE(m_server->content(other), QByteArrayLiteral("не трогать"));
+    QVERIFY2(window.dmQiraClientDatas->mtErrors->IsEmpty(), "no error rows");
+    QVERIFY(responder.boxes.isEmpty());
+    QVERIFY(window.paTotalProgress->isHidden());
+    QVERIFY(window.paProgress->isHidden());
+    SetShellOpener({});
 }
 
 QTEST_MAIN(TestFileListWindow)
