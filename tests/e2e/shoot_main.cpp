@@ -1,0 +1,121 @@
+// Drives the main window against a running demo server the way a person would and
+// saves pictures of it: a file taken into work, painted in the in-work colour, and a
+// branch fetch in progress with both progress panels. Run on a (virtual) screen by
+// scripts/screenshots.sh; asserts nothing.
+//
+//   qira_shoot_main --settings FILE --out DIR
+#include "dmqiraclientdatas.h"
+#include "fmqiraclientmains.h"
+#include "frmzxtrees.h"
+#include "qirafilegrid.h"
+#include "qirashellopen.h"
+#include "zxactions.h"
+#include "zxapplication.h"
+#include "zxinifile.h"
+#include "zxroot.h"
+#include "zxtreemodel.h"
+#include "zxtreeview.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void settle(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+QModelIndex topBranch(TfrmZxTrees &tree, const QString &name)
+{
+    for (int row = 0; row < tree.Model->rowCount(); ++row) {
+        const QModelIndex index = tree.Model->index(row, 0);
+        if (index.data().toString() == name)
+            return index;
+    }
+    return {};
+}
+
+int fail(const char *what)
+{
+    std::fprintf(stderr, "qira_shoot_main: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TZxApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const auto option = [&args](const QString &name) {
+        const qsizetype at = args.indexOf(name);
+        return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+    };
+    const QDir out(option(QStringLiteral("--out")));
+    SetSettingsFilePath(option(QStringLiteral("--settings")));
+    SetTerminateHandler([] {});
+    // Nothing is started on the virtual screen; the pictures show the client only.
+    SetShellOpener([](const QUrl &) {});
+    Tzxroot root;
+    root.Init();
+    auto *window = new TfmQiraClientMain;
+    window->resize(1280, 740);
+    window->show();
+    if (!waitFor([&] { return window->frmZxTrees->Model->rowCount() > 0; }))
+        return fail("the tree did not load");
+
+    const QModelIndex contracts = topBranch(*window->frmZxTrees, QStringLiteral("Договоры"));
+    if (!contracts.isValid())
+        return fail("no branch \"Договоры\"");
+    window->frmZxTrees->TreeView->setCurrentIndex(contracts);
+    waitFor([&] { return !window->tmGetTable->isActive(); });
+    window->alCommands->action(QStringLiteral("alShowFilesRecursive"))->trigger();
+    TQiraFileGrid &grid = *window->grFiles;
+    if (grid.model()->rowCount() < 3)
+        return fail("the contracts are not listed");
+
+    // A double-click on the second row takes it into work; the cursor then moves on.
+    const QModelIndex second = grid.model()->index(1, grid.ColumnOf(QStringLiteral("filename")));
+    grid.setCurrentIndex(second);
+    emit grid.doubleClicked(second);
+    grid.setCurrentIndex(grid.model()->index(0, grid.ColumnOf(QStringLiteral("filename"))));
+    settle(500);
+    window->grab().save(out.filePath(QStringLiteral("file-in-work.png")));
+
+    // The recursive fetch of the branch, caught with both panels up.
+    bool shot = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (shot || !window->paTotalProgress->isVisible() || !window->paProgress->isVisible()
+            || window->lbTotalKol->text().section(u' ', 0, 0).toInt() < 4)
+            return;
+        shot = true;
+        window->grab().save(out.filePath(QStringLiteral("branch-walk.png")));
+    });
+    watch.start();
+    window->alCommands->action(QStringLiteral("alGetAllFiles"))->trigger();
+    watch.stop();
+    if (!shot)
+        return fail("the walk ended before it could be seen");
+    settle(300);
+    delete window;
+    return 0;
+}
