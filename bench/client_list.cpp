@@ -3,6 +3,7 @@
 // loopback port. Prints figures; asserts nothing.
 //
 //   bench_client_list [--files N] [--runs N]
+#include "benchprint.h"
 #include "dmqiraclientdatas.h"
 #include "fmqiraclientmains.h"
 #include "frmzxtrees.h"
@@ -29,26 +30,6 @@
 #include <cstdio>
 
 namespace {
-
-void say(const QString &text)
-{
-    std::fputs(qPrintable(text + u'\n'), stdout);
-    std::fflush(stdout);
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
-QString millis(const QList<double> &values)
-{
-    QStringList parts;
-    for (double value : values)
-        parts.append(QString::number(value, 'f', 1));
-    return parts.join(QStringLiteral(", ")) + QStringLiteral(" ms");
-}
 
 QModelIndex topNode(TfrmZxTrees &tree, const QString &id)
 {
@@ -168,8 +149,8 @@ int main(int argc, char **argv)
         }
         const int rows = window->dmQiraClientDatas->iqFiles->RecordCount();
         say(QStringLiteral("Branch of %1 files, first page of %2 rows%3:").arg(files).arg(rows).arg(preview ? QStringLiteral(" (previews asked for)") : QString()));
-        say(QStringLiteral("  selection to page shown: median %1 ms (%2)").arg(median(shown), 0, 'f', 1).arg(millis(shown)));
-        say(QStringLiteral("  of which the fetch:      median %1 ms (%2)").arg(median(fetched), 0, 'f', 1).arg(millis(fetched)));
+        say(QStringLiteral("  selection to page shown: median %1 ms (%2)").arg(median(shown), 0, 'f', 1).arg(runFigures(shown, 1) + QStringLiteral(" ms")));
+        say(QStringLiteral("  of which the fetch:      median %1 ms (%2)").arg(median(fetched), 0, 'f', 1).arg(runFigures(fetched, 1) + QStringLiteral(" ms")));
     }
     delete window;
     host.Stop();

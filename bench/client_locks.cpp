@@ -4,6 +4,7 @@
 // port. Prints files per second for both and their ratio; asserts nothing.
 //
 //   bench_client_locks [--files N] [--runs N] [--size BYTES] [--page N]
+#include "benchprint.h"
 #include "dmqiraclientdatas.h"
 #include "dmzxdataclient.h"
 #include "qiraclientview.h"
@@ -24,30 +25,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstdio>
 
 namespace {
-
-void say(const QString &text)
-{
-    std::fputs(qPrintable(text + u'\n'), stdout);
-    std::fflush(stdout);
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
-QString rates(const QList<double> &values)
-{
-    QStringList parts;
-    for (double value : values)
-        parts.append(QString::number(value, 'f', 0));
-    return parts.join(QStringLiteral(", "));
-}
 
 class BranchView : public TQiraClientView
 {
@@ -300,8 +279,8 @@ int main(int argc, char **argv)
             bare.append(files / (clock.nsecsElapsed() / 1e9));
         }
     }
-    say(QStringLiteral("  client (GetWorkTree + CheckinTree): median %1 files/s (%2)").arg(median(client), 0, 'f', 0).arg(rates(client)));
-    say(QStringLiteral("  bare loop, same remote calls:       median %1 files/s (%2)").arg(median(bare), 0, 'f', 0).arg(rates(bare)));
+    say(QStringLiteral("  client (GetWorkTree + CheckinTree): median %1 files/s (%2)").arg(median(client), 0, 'f', 0).arg(runFigures(client, 0)));
+    say(QStringLiteral("  bare loop, same remote calls:       median %1 files/s (%2)").arg(median(bare), 0, 'f', 0).arg(runFigures(bare, 0)));
     say(QStringLiteral("  ratio client / bare: %1").arg(median(client) / median(bare), 0, 'f', 2));
     host.Stop();
     return 0;

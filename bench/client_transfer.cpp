@@ -6,6 +6,7 @@
 // Prints MB/s and ratios; asserts nothing.
 //
 //   bench_client_transfer [--size MiB] [--runs N] [--server PATH] [--nginx PATH] [--curl PATH]
+#include "benchprint.h"
 #include "dmqiraclientdatas.h"
 #include "qiraclientview.h"
 #include "qiraserverclass.h"
@@ -49,12 +50,6 @@ public:
     QString SelectedTreeID() const override { return branch; }
     QString branch;
 };
-
-void say(const QString &text)
-{
-    std::fputs(qPrintable(text + u'\n'), stdout);
-    std::fflush(stdout);
-}
 
 [[noreturn]] void fail(const QString &text)
 {
@@ -198,12 +193,6 @@ double cpuSeconds(qint64 pid)
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     // fields 14 and 15 of the line, counted after the command name
     return fields.size() > 12 ? (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
 QString rate(qint64 bytes, double seconds)

@@ -6,24 +6,31 @@
 
 #include <QFileInfo>
 
-void TdmQiraClientDatas::GetFilesFromNode(bool IsRecursive)
+namespace {
+
+// Both walks work in the repository, on a list that has been loaded once.
+TQiraBranchWalk repositoryWalk(const QString &name, const QString &title)
 {
     TQiraBranchWalk walk;
-    walk.Name = QStringLiteral("GetFilesFromNode");
-    walk.ErrorTitle = QStringLiteral("Получение файлов из ветви");
+    walk.Name = name;
+    walk.ErrorTitle = title;
     walk.NeedsFileTable = true;
     walk.NeedsRepository = true;
+    return walk;
+}
+
+} // namespace
+
+void TdmQiraClientDatas::GetFilesFromNode(bool IsRecursive)
+{
     // The file progress panel stays up from file to file; the walk hides it at the end.
-    WalkBranch(walk, IsRecursive, [this](const QString &fileId) { OpenFileQira(fileId, false, false); });
+    WalkBranch(repositoryWalk(QStringLiteral("GetFilesFromNode"), QStringLiteral("Получение файлов из ветви")), IsRecursive,
+               [this](const QString &fileId) { OpenFileQira(fileId, false, false); });
 }
 
 void TdmQiraClientDatas::CheckLocalFilesFromNode(bool IsRecursive)
 {
-    TQiraBranchWalk walk;
-    walk.Name = QStringLiteral("CheckLocalFilesFromNode");
-    walk.ErrorTitle = QStringLiteral("Проверка наличия файлов");
-    walk.NeedsFileTable = true;
-    walk.NeedsRepository = true;
+    TQiraBranchWalk walk = repositoryWalk(QStringLiteral("CheckLocalFilesFromNode"), QStringLiteral("Проверка наличия файлов"));
     walk.ClearsErrors = true;
     WalkBranch(walk, IsRecursive, [this](const QString &fileId) {
         const QString localPath = GetLocalFileName(fileId);

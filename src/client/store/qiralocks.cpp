@@ -30,6 +30,18 @@ QString currentText(TZxDataset &rows, const QString &name)
 
 QString signedInLogin() { return Tzxroot::Instance()->Sess.Login; }
 
+// The lock operations' walks start with a clean error table and end with the list read
+// again.
+TQiraBranchWalk lockWalk(const QString &name, const QString &title)
+{
+    TQiraBranchWalk walk;
+    walk.Name = name;
+    walk.ErrorTitle = title;
+    walk.ClearsErrors = true;
+    walk.RefreshAtEnd = true;
+    return walk;
+}
+
 } // namespace
 
 QString TdmQiraClientDatas::lockRow(const QString &Operation, const QString &Title, const QString &FileIDInp,
@@ -179,31 +191,19 @@ void TdmQiraClientDatas::CancelGetWork(const QString &FileIDInp, bool /*IsOpen*/
 
 void TdmQiraClientDatas::GetWorkTree(bool IsRecursive)
 {
-    TQiraBranchWalk walk;
-    walk.Name = QStringLiteral("GetWorkTree");
-    walk.ErrorTitle = QStringLiteral("Взять в работу файлы ветви");
-    walk.ClearsErrors = true;
-    walk.RefreshAtEnd = true;
-    WalkBranch(walk, IsRecursive, [this](const QString &fileId) { GetWork(fileId, false, false); });
+    WalkBranch(lockWalk(QStringLiteral("GetWorkTree"), QStringLiteral("Взять в работу файлы ветви")), IsRecursive,
+               [this](const QString &fileId) { GetWork(fileId, false, false); });
 }
 
 void TdmQiraClientDatas::CheckinTree(bool IsRecursive)
 {
-    TQiraBranchWalk walk;
-    walk.Name = QStringLiteral("CheckinTree");
-    walk.ErrorTitle = QStringLiteral("Сохранение изменений ветви");
-    walk.ClearsErrors = true;
-    walk.RefreshAtEnd = true;
-    WalkBranch(walk, IsRecursive, [this](const QString &fileId) { CheckInFile(fileId, false, false); });
+    WalkBranch(lockWalk(QStringLiteral("CheckinTree"), QStringLiteral("Сохранение изменений ветви")), IsRecursive,
+               [this](const QString &fileId) { CheckInFile(fileId, false, false); });
 }
 
 void TdmQiraClientDatas::CancelTree(bool IsRecursive)
 {
-    TQiraBranchWalk walk;
-    walk.Name = QStringLiteral("CancelTree");
-    walk.ErrorTitle = QStringLiteral("Отмена изменений в ветви");
-    walk.ClearsErrors = true;
-    walk.RefreshAtEnd = true;
+    TQiraBranchWalk walk = lockWalk(QStringLiteral("CancelTree"), QStringLiteral("Отмена изменений в ветви"));
     walk.ConfirmCaption = QStringLiteral("Отмена изменений");
     walk.ConfirmText = QStringLiteral("Вы уверены, что хотите отменить изменения файла ?");
     WalkBranch(walk, IsRecursive, [this](const QString &fileId) { CancelGetWork(fileId, false, false); });
