@@ -1,6 +1,7 @@
 #include "dmqiraclientdatas.h"
 
 #include "dmzxdataclient.h"
+#include "dmzxtrees.h"
 #include "qiraclientview.h"
 #include "qiraserverclass.h"
 #include "zxbase.h"
@@ -34,6 +35,8 @@ TdmQiraClientDatas::TdmQiraClientDatas(TQiraClientView *view, QObject *owner)
     for (TdmzxDataClients *module : std::initializer_list<TdmzxDataClients *>{
              dmDCRoles, dmDCUsers, dmDCHistorys, dmTreeRights, dmDCFileLists})
         bind(module);
+    m_trees = new TdmZxTrees(this);
+    m_trees->SetConnection(&cnQiraCli);
 }
 
 TdmQiraClientDatas::~TdmQiraClientDatas()

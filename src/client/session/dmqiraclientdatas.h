@@ -5,10 +5,15 @@
 
 #include <QObject>
 
-#include <functional>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
+#include <functional>
+
+class QFileInfo;
 class TQiraClientView;
+class TdmZxTrees;
 struct TQiraBranchWalk;
 class TZxDataset;
 class TZxStoredProc;
@@ -139,6 +144,42 @@ public:
     // One error row for every file of the branch without a local copy.
     void CheckLocalFilesFromNode(bool IsRecursive);
 
+    // --- adding files and folders (store/qiraadding.cpp) --------------------------------
+    // Files picked in the open-file dialog, into the branch selected in the tree.
+    void SaveFileToServer();
+    // One file into DataSet's list and the branch ParentID: a new row, then its content
+    // as the first version. Nothing happens when DataSet already names a file so, the
+    // name without its extension compared exactly; Names, when given, are the names
+    // DataSet holds and are kept current. A file that cannot be read or whose content
+    // does not arrive is reported and leaves no live row; false then. A row the server
+    // refuses ends with EAbort (the save routine has said why), a lost connection with
+    // its failure.
+    bool AddFile(TZxDataset &DataSet, const QString &FileName, const QString &ParentID, QSet<QString> *Names = nullptr);
+    // A folder picked in the folder dialog, into the selected branch; the process log
+    // shows what is done.
+    void SaveDirToServer();
+    // One folder level and, through its sub-folders, all below: a blank ParentID is the
+    // selected branch, a blank Path the folder BaseDir.
+    void SaveDir(const QString &BaseDir, const QString &ParentID, const QString &Path);
+    // The exclusion list: masks or plain names.
+    QStringList FExcludes;
+    void FillExlude();
+    bool IsExlude(const QString &FileName);
+    // Whether a folder entry takes part in the upload.
+    bool FilterSearchFiles(const QString &Path, const QFileInfo &SearchRec);
+
+    // --- deleting and restoring (store/qiradeletion.cpp) -------------------------------
+    // Marks the current file deleted (IsDel) or restores it.
+    void DelFile(bool IsDel);
+    // Administrators only; announced, not done.
+    void FizDelFile();
+    void FizDelAllFile();
+
+    // --- history and previews (store/qirapreviews.cpp) ---------------------------------
+    // Failures go to the error table; a walk goes on.
+    void CreatePreview(const QString &FileID);
+    void CreatePreviewAll(bool IsRecursive);
+
     // --- the branch walk (store/qirabranchwalk.cpp) ------------------------------------
     // Runs Step for every file of the selected branch, page by page, each file's row
     // current in dmDCFileLists, counting them on the batch progress panel. Failures that
@@ -157,6 +198,12 @@ public:
 
 private:
     void setupFileList();
+    QString selectedBranch() const;
+    void log(const QString &line);
+    void withdrawFile(const QString &FileID, bool RefreshList);
+    void saveFolder(const QString &Base, const QString &BaseDir, const QString &ParentID, const QString &Path,
+                    QStringList &Chain);
+    void announcePurge(const QString &Operation, const QString &Announcement);
     // The file a lock operation acts on, its row current in dmDCFileLists, once the
     // user may write it; empty when not (the user has been told). BeforeLoad runs
     // before the row is loaded and may stop the operation.
@@ -172,4 +219,9 @@ private:
 
     TQiraClientView *m_view;
     TConnectDs FConnectInfo;
+    // The remote tree calls of the folder upload.
+    TdmZxTrees *m_trees = nullptr;
+    // FExcludes as compiled masks, and the list they were compiled from.
+    QList<QRegularExpression> m_masks;
+    QStringList m_maskSource;
 };

@@ -50,5 +50,6 @@ public:
 
     // --- the message memo -------------------------------------------------------------
     virtual void ShowMemo(bool /*visible*/) {}
+    virtual void ClearMemo() {}
     virtual void AddMemoLine(const QString & /*line*/) {}
 };

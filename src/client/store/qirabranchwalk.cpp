@@ -63,11 +63,13 @@ void TdmQiraClientDatas::WalkBranch(const TQiraBranchWalk &walk, bool IsRecursiv
         const PanelsHidden hidden{m_view};
         try {
             const qint64 pageSize = RowsPerPage();
+            // The list keeps the walk's recursion afterwards, and its end refresh shows
+            // what the walk went through.
+            FilterQira.IsRecursive = IsRecursive;
             // The branch itself, whether the list shows it or everything.
             TQiraFilter scope = FilterQira;
             scope.TreeID = branch;
             scope.IsShowAll = false;
-            scope.IsRecursive = IsRecursive;
             const qint64 total = CountRows(scope);
             const qint64 pages = (total + pageSize - 1) / pageSize;
             if (m_view) {

@@ -1,6 +1,7 @@
 #include "dmzxtrees.h"
 
 #include "qiraserverclass.h"
+#include "zxbase.h"
 #include "zxdataset.h"
 
 TdmZxTrees::TdmZxTrees(QObject *owner) : QObject(owner)
@@ -51,4 +52,22 @@ void TdmZxTrees::SetConnection(TZxConnection *connection)
     for (TZxStoredProc *sp : {&spGetTree, &spInsNode, &spSetNodeText, &spDelNode, &spDelNodeFull, &spMoveNode,
                               &spFindTree, &spSearchNode})
         sp->SetConnection(connection);
+}
+
+void TdmZxTrees::InsNode(const QString &nodeName, const QString &parentId, const QString &id)
+{
+    spInsNode.Close();
+    spInsNode.ParamByName(QStringLiteral("NewTreeID")).SetString(id);
+    spInsNode.ParamByName(QStringLiteral("ParentTreeID")).SetString(parentId);
+    spInsNode.ParamByName(QStringLiteral("NodeText")).SetString(nodeName);
+    spInsNode.ExecProc();
+}
+
+QString TdmZxTrees::SearchNode(const QString &parentId, const QString &nodeName)
+{
+    spSearchNode.Close();
+    spSearchNode.ParamByName(QStringLiteral("ParentID")).SetString(ZxTrim(parentId));
+    spSearchNode.ParamByName(QStringLiteral("NodeName")).SetString(ZxTrim(nodeName));
+    spSearchNode.ExecProc();
+    return ZxTrim(spSearchNode.ParamByName(ZxReturnValueName).AsString());
 }

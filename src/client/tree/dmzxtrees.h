@@ -20,6 +20,11 @@ public:
     // Binds every remote call to the connection (not owned).
     void SetConnection(TZxConnection *connection);
 
+    // Creates the branch id named nodeName under parentId (empty: a top-level branch).
+    void InsNode(const QString &nodeName, const QString &parentId, const QString &id);
+    // The live child of parentId named exactly nodeName; empty when there is none.
+    QString SearchNode(const QString &parentId, const QString &nodeName);
+
     // Table "iqTree".
     TZxDataset *mtTree = nullptr;
 

@@ -263,13 +263,8 @@ void TfrmZxTrees::InitTree()
 
 void TfrmZxTrees::AddTreeNode(const QString &nodeName, const QString &parentId, const QString &id)
 {
-    TZxStoredProc &sp = dmZxTrees->spInsNode;
-    sp.SetConnection(Connection);
-    sp.Close();
-    sp.ParamByName(QStringLiteral("NewTreeID")).SetString(id);
-    sp.ParamByName(QStringLiteral("ParentTreeID")).SetString(parentId);
-    sp.ParamByName(QStringLiteral("NodeText")).SetString(nodeName);
-    sp.ExecProc();
+    dmZxTrees->SetConnection(Connection);
+    dmZxTrees->InsNode(nodeName, parentId, id);
 }
 
 void TfrmZxTrees::SetNodeText(const QModelIndex &node, const QString &newText)
@@ -287,13 +282,8 @@ void TfrmZxTrees::SetNodeText(const QModelIndex &node, const QString &newText)
 
 QString TfrmZxTrees::SearchNode(const QString &parentId, const QString &nodeName)
 {
-    TZxStoredProc &sp = dmZxTrees->spSearchNode;
-    sp.SetConnection(Connection);
-    sp.Close();
-    sp.ParamByName(QStringLiteral("ParentID")).SetString(ZxTrim(parentId));
-    sp.ParamByName(QStringLiteral("NodeName")).SetString(ZxTrim(nodeName));
-    sp.ExecProc();
-    return ZxTrim(sp.ParamByName(ZxReturnValueName).AsString());
+    dmZxTrees->SetConnection(Connection);
+    return dmZxTrees->SearchNode(parentId, nodeName);
 }
 
 QModelIndex TfrmZxTrees::findInView(const QString &id) const

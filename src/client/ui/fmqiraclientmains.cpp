@@ -827,6 +827,17 @@ void TfmQiraClientMain::connectFileList()
     handle("alGetAllFiles", [this] { dmQiraClientDatas->GetFilesFromNode(true); });
     handle("acCheckLocalFiles", [this] { dmQiraClientDatas->CheckLocalFilesFromNode(false); });
     handle("acCheckAllRecursive", [this] { dmQiraClientDatas->CheckLocalFilesFromNode(true); });
+    handle("alUploadFile", [this] { dmQiraClientDatas->SaveFileToServer(); });
+    handle("alUploadDir", [this] {
+        dmQiraClientDatas->SaveDirToServer();
+        RefreshTree();
+    });
+    handle("alDelFile", [this] { dmQiraClientDatas->DelFile(true); });
+    handle("alUndoDelFile", [this] { dmQiraClientDatas->DelFile(false); });
+    handle("alFullDelFile", [this] { dmQiraClientDatas->FizDelFile(); });
+    handle("alFullDelFileAll", [this] { dmQiraClientDatas->FizDelAllFile(); });
+    handle("alCreatePreview", [this] { dmQiraClientDatas->CreatePreview(dmQiraClientDatas->CurrentFileID()); });
+    handle("alAllCreatePreview", [this] { dmQiraClientDatas->CreatePreviewAll(true); });
     handle("alShowDelFiles", [this] { dmQiraClientDatas->ShowDelFiles(); });
     handle("alShowFilesRecursive", [this] { dmQiraClientDatas->GetFiles(true); });
     handle("alRefreshTable", [this] {
@@ -896,6 +907,8 @@ void TfmQiraClientMain::SetTotalProgressMax(int max) { pbTotalProgress->setRange
 void TfmQiraClientMain::SetTotalProgressPosition(int position) { pbTotalProgress->setValue(position); }
 
 void TfmQiraClientMain::AddMemoLine(const QString &line) { meInfo->appendPlainText(line); }
+
+void TfmQiraClientMain::ClearMemo() { meInfo->clear(); }
 
 qint64 TfmQiraClientMain::pageValue() const
 {

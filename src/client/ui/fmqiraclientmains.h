@@ -73,6 +73,7 @@ public:
     void SetTotalProgressMax(int max) override;
     void SetTotalProgressPosition(int position) override;
     void AddMemoLine(const QString &line) override;
+    void ClearMemo() override;
 
     TdmQiraClientDatas *dmQiraClientDatas = nullptr;
     TzxdmApps *zxdmApps = nullptr;
