@@ -209,6 +209,9 @@ void TestServerProgram::refusedArguments_data()
     QTest::newRow("port out of range") << QStringList{"--data", "@", "--port", "70000"} << "--port";
     QTest::newRow("port not a number") << QStringList{"--data", "@", "--http-port", "eighty"} << "--http-port";
     QTest::newRow("address") << QStringList{"--data", "@", "--listen", "localhost:211"} << "--listen";
+    QTest::newRow("session timeout zero") << QStringList{"--data", "@", "--session-timeout", "0"} << "--session-timeout";
+    QTest::newRow("session timeout in words") << QStringList{"--data", "@", "--session-timeout", "30m"}
+                                              << "--session-timeout";
     QTest::newRow("unknown right") << QStringList{"--data", "@", "--default-rights", "rtree,fly"} << "fly";
     QTest::newRow("demo and administrator") << QStringList{"--data", "@", "--demo", "--init-admin", "x"} << "--demo";
     QTest::newRow("stray argument") << QStringList{"--data", "@", "extra"} << "extra";
