@@ -12,6 +12,6 @@ cmake --build "$build_dir" -j2 --target qira-server-app qira-client-app
 
 start_demo_server
 write_client_settings remember
-echo "Demo server on localhost:$port (log: $demo_dir/server.log)."
+echo "Demo server on localhost:$port (process $server_pid, log: $demo_dir/server.log)."
 echo "Demo sign-in (demo only): admin / admin (administrator), user / user (ordinary user)."
 "$build_dir/src/apps/qira-client"

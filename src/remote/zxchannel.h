@@ -26,6 +26,10 @@ public:
     virtual void SetLimits(const TZxChannelLimits &limits) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // Whether the channel knows, without sending anything, that it can no longer carry
+    // this session's requests (over TCP: the server has closed the connection). Does
+    // not wait.
+    virtual bool IsBroken() = 0;
     // The session token the server gave at connect; HTTP carries it with every request.
     virtual void SetSession(const QString &token) = 0;
     virtual QByteArray Exchange(const QByteArray &request) = 0;

@@ -102,6 +102,24 @@ void TZxConnection::dropConnection()
     m_session.clear();
 }
 
+void TZxConnection::renew()
+{
+    if (!m_renewal || m_renewing)
+        throw ERemoteConnectionError(QStringLiteral("Нет соединения с сервером"));
+    m_renewing = true;
+    try {
+        m_renewal();
+    } catch (...) {
+        m_renewing = false;
+        // Opened, then the sign-in failed: nothing is left half signed in.
+        dropConnection();
+        throw;
+    }
+    m_renewing = false;
+    if (!m_connected)
+        throw ERemoteConnectionError(QStringLiteral("Нет соединения с сервером"));
+}
+
 TZxRemoteMessage TZxConnection::exchange(const TZxRemoteMessage &request, TZxMessageKind expected)
 {
     const QByteArray bytes = request.Encode();
@@ -174,6 +192,7 @@ void TZxConnection::Open()
     m_session = reply.Session;
     m_channel->SetSession(m_session);
     m_connected = true;
+    ++m_openCount;
 }
 
 void TZxConnection::Close()
@@ -202,18 +221,37 @@ void TZxConnection::Execute(const QString &method, TZxParams &params)
 {
     BusyScope busy;
     params.ClearOutputs();
-    if (!m_connected)
-        throw ERemoteConnectionError(QStringLiteral("Нет соединения с сервером"));
-    m_channel->SetLimits(m_limits);
+    // A connection the server closed while we were idle is known lost before anything
+    // is sent.
+    if (m_connected && m_channel->IsBroken())
+        dropConnection();
+    bool renewed = false;
+    if (!m_connected) {
+        renew();
+        renewed = true;
+    }
 
     TZxRemoteMessage request;
     request.Kind = TZxMessageKind::Call;
-    request.Id = m_nextId++;
     request.Method = method;
     for (int i = 0; i < params.Count(); ++i)
         if (ZxDirSends(params.At(i).Direction()))
             request.Params.append(params.At(i));
-    const TZxRemoteMessage reply = exchange(request, TZxMessageKind::Result);
+    TZxRemoteMessage reply;
+    try {
+        request.Id = m_nextId++;
+        m_channel->SetLimits(m_limits);
+        reply = exchange(request, TZxMessageKind::Result);
+    } catch (const EZxError &error) {
+        // Refused for a session the server does not know: the method did not run, so
+        // the call may go once more on a renewed session.
+        if (renewed || error.className() != ZxRemoteClass::NotConnected || !m_renewal || m_renewing)
+            throw;
+        renew();
+        request.Id = m_nextId++;
+        m_channel->SetLimits(m_limits);
+        reply = exchange(request, TZxMessageKind::Result);
+    }
     for (const TZxParam &returned : reply.Params) {
         TZxParam *param = params.FindParam(returned.Name());
         if (!param)

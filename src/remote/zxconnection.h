@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The client's connection to a remote server. It is set up by a list of "Key=Value"
@@ -16,6 +17,11 @@
 // Open signs in; every call then blocks the calling thread, inside the socket and
 // without an event loop, until the reply arrives or a timeout passes. Any transport
 // failure closes the connection, so that Open can simply be run again.
+// When the owner sets a renewal, a call that finds the connection closed (by a failure,
+// by the server while idle, or because the server no longer knows the session) has it
+// renewed first. A call whose request may have reached the server is never sent twice:
+// only a call refused for an unknown session, which the server did not run, goes once
+// more on the renewed session.
 // A connection belongs to the thread that opens it.
 class TZxConnection
 {
@@ -36,6 +42,14 @@ public:
     // Never raises.
     void Close();
     bool Connected() const { return m_connected; }
+    // Counts the successful Opens: calls that must share one session compare it.
+    quint64 OpenCount() const { return m_openCount; }
+
+    // Opens the connection again and signs in on it (Open, then whatever calls the
+    // owner's sign-in makes), or raises, which fails the call that needed it. Run by
+    // Execute, never within itself.
+    using TRenewal = std::function<void()>;
+    void SetRenewal(TRenewal renewal) { m_renewal = std::move(renewal); }
 
     int ConnectTimeout() const { return m_limits.ConnectTimeoutMs; }
     void SetConnectTimeout(int ms) { m_limits.ConnectTimeoutMs = ms; }
@@ -53,7 +67,7 @@ public:
     // Runs one remote method: sends the input and input-output parameters, then stores
     // the returned values, adding parameters the reply names but the list lacks.
     // A server error reply raises EZxError with the server's class name and message and
-    // leaves the connection open.
+    // leaves the connection open. A lost connection is renewed first (see above).
     void Execute(const QString &method, TZxParams &params);
 
 private:
@@ -63,11 +77,16 @@ private:
     // connection on any failure of the transport or the wire format.
     TZxRemoteMessage exchange(const TZxRemoteMessage &request, TZxMessageKind expected);
     void dropConnection();
+    // Runs the renewal; raises when there is none to run or it fails.
+    void renew();
 
     QStringList m_params;
     TZxChannelLimits m_limits;
     std::unique_ptr<TZxChannel> m_channel;
     bool m_connected = false;
+    bool m_renewing = false;
+    quint64 m_openCount = 0;
+    TRenewal m_renewal;
     bool m_http = false;
     QString m_session;
     quint64 m_nextId = 1;

@@ -13,6 +13,9 @@ public:
     void SetLimits(const TZxChannelLimits &limits) override { m_limits = limits; }
     void Close() override;
     bool IsOpen() const override { return m_open; }
+    // A kept-alive socket the server has closed is replaced within Exchange; the session
+    // lives on in the token.
+    bool IsBroken() override { return !m_open; }
     void SetSession(const QString &token) override { m_session = token; }
     QByteArray Exchange(const QByteArray &request) override;
 

@@ -12,6 +12,7 @@ public:
     void SetLimits(const TZxChannelLimits &limits) override { m_limits = limits; }
     void Close() override;
     bool IsOpen() const override;
+    bool IsBroken() override { return m_socket.IsStale(); }
     void SetSession(const QString &) override {}
     QByteArray Exchange(const QByteArray &request) override;
 

@@ -1,6 +1,7 @@
 #include "tst_transferfixture.h"
 
 #include "recordingresponder.h"
+#include "zxremoteerror.h"
 #include "zxinifile.h"
 #include "zxroot.h"
 
@@ -56,6 +57,7 @@ private slots:
     void windowStaysResponsive();
     void shortChunkIsReported();
     void droppedConnectionLeavesNoCopy();
+    void sessionRenewedMidDownloadLeavesNoCopy();
     void uploadOfMissingFile();
     void changeBracketOfEmptyFile();
 
@@ -321,6 +323,35 @@ void TestTransfer::droppedConnectionLeavesNoCopy()
     QCOMPARE(readAll(path), older);
     QCOMPARE(filesUnder(m_local->path()), QStringList{QStringLiteral("обрыв.bin")});
     QVERIFY(!m_view.progressVisible);
+}
+
+// The server forgot the session between two chunks: the connection is renewed, but the
+// rest of the file might come from a version checked in meanwhile, so the download fails.
+void TestTransfer::sessionRenewedMidDownloadLeavesNoCopy()
+{
+    RecordingResponder responder;
+    const QString fileId = m_server->addFile(m_branch, QStringLiteral("сеанс"), QStringLiteral("bin"), randomBytes(5 * MiB, 8));
+    TdmQiraClientDatas &data = signIn();
+    std::atomic<int> seen{0};
+    m_server->proxy->setReplyHook([&seen](const WireProxy::Call &call, TZxRemoteMessage &reply) {
+        if (call.method == QStringLiteral("GetFilePart") && ++seen == 2)
+            reply = TZxRemoteMessage::MakeError(reply.Id, ZxRemoteClass::NotConnected, QStringLiteral("Сеанс не найден"));
+        return true;
+    });
+    const QString path = m_local->filePath(QStringLiteral("сеанс.bin"));
+    const QByteArray older = QByteArrayLiteral("прежняя копия");
+    writeFile(path, older);
+
+    QVERIFY(!data.GetBigFile(path, fileId, 5 * MiB, true));
+
+    const QStringList rows = errorRows(data);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows[0].contains(QStringLiteral("было восстановлено во время получения файла")), qPrintable(rows[0]));
+    QCOMPARE(downloadRanges(*m_server->proxy).size(), 3); // the refused chunk once more, then no further
+    QCOMPARE(readAll(path), older);
+    QCOMPARE(filesUnder(m_local->path()), QStringList{QStringLiteral("сеанс.bin")});
+    QVERIFY(data.cnQiraCli.Connected()); // the next action goes on the renewed session
+    QVERIFY(responder.boxes.isEmpty());
 }
 
 void TestTransfer::uploadOfMissingFile()

@@ -95,6 +95,8 @@ public:
         QMutexLocker lock(&m_lock);
         m_hook = std::move(hook);
     }
+    // A cut passes the first half of the reply's frame on before closing.
+    void setCutMidReply(bool midReply) { m_cutMidReply = midReply; }
 
     // The reply's "ReturnValue".
     static TZxParam *result(TZxRemoteMessage &reply)
@@ -188,8 +190,15 @@ private:
             }
             if (call && hook) {
                 TZxRemoteMessage decoded = TZxRemoteMessage::Decode(reply);
-                if (!hook(*call, decoded))
+                if (!hook(*call, decoded)) {
+                    if (m_cutMidReply) {
+                        QByteArray head(4, '\0');
+                        qToBigEndian(quint32(reply.size()), head.data());
+                        client.write((head + reply).left((reply.size() + 4) / 2));
+                        client.waitForBytesWritten(5000);
+                    }
                     break;
+                }
                 reply = decoded.Encode();
             }
             writeFrame(client, reply);
@@ -201,6 +210,7 @@ private:
     quint16 m_upstream;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_cutMidReply{false};
     std::thread m_acceptor;
     std::vector<std::thread> m_relays;
     mutable QMutex m_lock;

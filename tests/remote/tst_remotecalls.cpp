@@ -70,6 +70,9 @@ private slots:
     void clientReplyBound();
     void httpSessionExpires();
     void httpReconnectsAfterIdleClose();
+    void lostSessionIsRenewed_data();
+    void lostSessionIsRenewed();
+    void failedRenewalFailsTheCall();
     void callLog();
 
 private:
@@ -458,6 +461,70 @@ void TestRemoteCalls::httpReconnectsAfterIdleClose()
     QTest::qWait(300);
     QCOMPARE(RemoteFixture::echo(*connection, QStringLiteral("2")), QStringLiteral("2"));
     QVERIFY(connection->Connected());
+}
+
+void TestRemoteCalls::lostSessionIsRenewed_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("tcp server restarted") << "tcp" << true;
+    QTest::newRow("http server restarted") << "http" << true;
+    QTest::newRow("http session expired") << "http" << false;
+}
+
+// A server started again on the same ports, or an HTTP session the server let expire:
+// the next call renews the connection first and runs once, on the new session.
+void TestRemoteCalls::lostSessionIsRenewed()
+{
+    QFETCH(QString, transport);
+    QFETCH(bool, restart);
+    TZxServerOptions options = RemoteFixture::defaultOptions();
+    if (!restart)
+        options.SessionIdleTimeoutMs = 50;
+    auto server = std::make_unique<RemoteFixture>(options);
+    options.TcpPort = server->server->TcpPort();
+    options.HttpPort = server->server->HttpPort();
+    auto connection = server->open(transport);
+    int renewals = 0;
+    connection->SetRenewal([&] {
+        ++renewals;
+        connection->Open();
+    });
+    QCOMPARE(RemoteFixture::echo(*connection, QStringLiteral("1")), QStringLiteral("1"));
+    const quint64 opens = connection->OpenCount();
+    if (restart) {
+        server.reset();
+        server = std::make_unique<RemoteFixture>(options);
+    } else {
+        QTRY_COMPARE(server->dispatcher.HttpSessionCount(), 0);
+    }
+    const int before = server->handlerCalls;
+
+    QCOMPARE(RemoteFixture::echo(*connection, QStringLiteral("2")), QStringLiteral("2"));
+    QCOMPARE(renewals, 1);
+    QCOMPARE(server->handlerCalls - before, 1);
+    QCOMPARE(connection->OpenCount(), opens + 1);
+    QCOMPARE(RemoteFixture::echo(*connection, QStringLiteral("3")), QStringLiteral("3"));
+    QCOMPARE(renewals, 1);
+}
+
+void TestRemoteCalls::failedRenewalFailsTheCall()
+{
+    auto connection = m_fx->open(QStringLiteral("tcp"));
+    int renewals = 0;
+    connection->SetRenewal([&] {
+        ++renewals;
+        connection->Open();
+        throw EZxError(QStringLiteral("ETestRefused"), QStringLiteral("вход не удался"));
+    });
+    connection->Close();
+    const int before = m_fx->handlerCalls;
+    QCOMPARE(expectFailure([&] { RemoteFixture::echo(*connection, QStringLiteral("x")); }), QStringLiteral("ETestRefused"));
+    QVERIFY(!connection->Connected()); // nothing is left half signed in
+    // the next call tries again
+    QCOMPARE(expectFailure([&] { RemoteFixture::echo(*connection, QStringLiteral("x")); }), QStringLiteral("ETestRefused"));
+    QCOMPARE(renewals, 2);
+    QCOMPARE(m_fx->handlerCalls - before, 0);
 }
 
 void TestRemoteCalls::callLog()

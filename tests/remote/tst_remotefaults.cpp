@@ -84,6 +84,8 @@ private slots:
     void badHttpInput();
     void misbehavingServer_data();
     void misbehavingServer();
+    void brokenCallIsNotSentAgain_data();
+    void brokenCallIsNotSentAgain();
 
 private:
     std::unique_ptr<RemoteFixture> m_fx;
@@ -310,6 +312,73 @@ void TestRemoteFaults::misbehavingServer()
     connection.Open();
     QCOMPARE(RemoteFixture::echo(connection, QStringLiteral("настоящий")), QStringLiteral("настоящий"));
     QVERIFY(m_fx->servesAnotherClient(transport));
+}
+
+void TestRemoteFaults::brokenCallIsNotSentAgain_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QString>("fault");
+    for (const char *transport : {"tcp", "http"})
+        for (const char *fault : {"closes before reply", "closes mid-reply", "never answers"})
+            QTest::addRow("%s %s", transport, fault) << QString::fromLatin1(transport) << QString::fromLatin1(fault);
+}
+
+// A call whose reply was cut off may have run on the server: it fails and is not sent
+// again; the next call renews the connection and runs once.
+void TestRemoteFaults::brokenCallIsNotSentAgain()
+{
+    QFETCH(QString, transport);
+    QFETCH(QString, fault);
+    const bool http = transport == QStringLiteral("http");
+    std::atomic<int> calls{0};
+    FakeServer fake([&](QTcpSocket &socket, FakeServer &server) {
+        const auto read = [&] { return http ? FakeServer::readHttp(socket) : FakeServer::readFrame(socket); };
+        const auto wrap = [&](const QByteArray &message) {
+            return http ? FakeServer::httpReply(message) : FakeServer::frame(message);
+        };
+        const TZxRemoteMessage connect = read();
+        FakeServer::send(socket, wrap(FakeServer::connected(connect.Id)));
+        const TZxRemoteMessage call = read();
+        if (call.Kind != TZxMessageKind::Call)
+            return;
+        TZxRemoteMessage result;
+        result.Kind = TZxMessageKind::Result;
+        result.Id = call.Id;
+        TZxParam value(ZxReturnValueName, TZxParamType::String, TZxParamDir::Result);
+        value.SetString(QStringLiteral("ответ"));
+        result.Params.append(value);
+        const QByteArray whole = wrap(result.Encode());
+        if (++calls > 1) {
+            FakeServer::send(socket, whole);
+        } else if (fault == QStringLiteral("closes mid-reply")) {
+            FakeServer::send(socket, whole.left(whole.size() / 2));
+            return;
+        } else if (fault == QStringLiteral("never answers")) {
+            server.hold(socket);
+            return;
+        } else {
+            return;
+        }
+        server.hold(socket);
+    });
+
+    TZxConnection connection;
+    connection.SetCallTimeout(300);
+    connection.Params() = RemoteFixture::params(transport, fake.port());
+    int renewals = 0;
+    connection.SetRenewal([&] {
+        ++renewals;
+        connection.Open();
+    });
+    connection.Open();
+    QVERIFY_THROWS_EXCEPTION(EZxError, RemoteFixture::echo(connection, QStringLiteral("x")));
+    QVERIFY(!connection.Connected());
+    QCOMPARE(calls.load(), 1);
+    QCOMPARE(renewals, 0);
+
+    QCOMPARE(RemoteFixture::echo(connection, QStringLiteral("x")), QStringLiteral("ответ"));
+    QCOMPARE(calls.load(), 2);
+    QCOMPARE(renewals, 1);
 }
 
 QTEST_GUILESS_MAIN(TestRemoteFaults)

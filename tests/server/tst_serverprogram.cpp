@@ -2,14 +2,13 @@
 // administrator, the default rights, refused arguments, and a clean stop on signals.
 #include "qirainfo.h"
 #include "qiraserverclass.h"
+#include "serverprocess.h"
 #include "storebackend.h"
 #include "zxbase.h"
 #include "zxconnection.h"
 #include "zxerror.h"
 #include "zxstoredproc.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,80 +17,6 @@
 #include <memory>
 
 namespace {
-
-const QString Program = QStringLiteral(QIRA_SERVER_PROGRAM);
-
-// One run of the program; stdout and stderr are collected as they come.
-class ServerRun
-{
-public:
-    explicit ServerRun(const QStringList &arguments, const QByteArray &input = {})
-    {
-        m_process.start(Program, arguments);
-        m_process.waitForStarted(10000);
-        if (!input.isNull()) {
-            m_process.write(input);
-            m_process.closeWriteChannel();
-        }
-    }
-
-    ~ServerRun()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-
-    // Waits for the line that names the ports; 0 when the program ended instead.
-    quint16 waitForPort()
-    {
-        static const QRegularExpression serving(QStringLiteral("serving .*: tcp [0-9.]+:(\\d+)"));
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 60000) {
-            const QRegularExpressionMatch match = serving.match(output());
-            if (match.hasMatch())
-                return quint16(match.captured(1).toUInt());
-            if (m_process.state() == QProcess::NotRunning)
-                return 0;
-            m_process.waitForReadyRead(200);
-        }
-        return 0;
-    }
-
-    QString output()
-    {
-        m_out += m_process.readAllStandardOutput();
-        m_err += m_process.readAllStandardError();
-        return QString::fromUtf8(m_out);
-    }
-    QString errors()
-    {
-        output();
-        return QString::fromUtf8(m_err);
-    }
-
-    // The exit code, or -1 when the program did not end normally in time.
-    int finish(int signal = 0)
-    {
-        if (signal)
-            ::kill(pid_t(m_process.processId()), signal);
-        if (!m_process.waitForFinished(30000) || m_process.exitStatus() != QProcess::NormalExit) {
-            // What the program said last tells why it ended this way.
-            qWarning().noquote() << "qira-server did not end normally:" << m_process.errorString() << '\n'
-                                 << output().right(2000) << '\n' << errors().right(2000);
-            return -1;
-        }
-        output();
-        return m_process.exitCode();
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_out;
-    QByteArray m_err;
-};
 
 std::unique_ptr<TZxConnection> signIn(quint16 port, const QString &login, const QString &password)
 {
@@ -284,6 +209,9 @@ void TestServerProgram::refusedArguments_data()
     QTest::newRow("port out of range") << QStringList{"--data", "@", "--port", "70000"} << "--port";
     QTest::newRow("port not a number") << QStringList{"--data", "@", "--http-port", "eighty"} << "--http-port";
     QTest::newRow("address") << QStringList{"--data", "@", "--listen", "localhost:211"} << "--listen";
+    QTest::newRow("session timeout zero") << QStringList{"--data", "@", "--session-timeout", "0"} << "--session-timeout";
+    QTest::newRow("session timeout in words") << QStringList{"--data", "@", "--session-timeout", "30m"}
+                                              << "--session-timeout";
     QTest::newRow("unknown right") << QStringList{"--data", "@", "--default-rights", "rtree,fly"} << "fly";
     QTest::newRow("demo and administrator") << QStringList{"--data", "@", "--demo", "--init-admin", "x"} << "--demo";
     QTest::newRow("stray argument") << QStringList{"--data", "@", "extra"} << "extra";

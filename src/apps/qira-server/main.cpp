@@ -177,6 +177,9 @@ int main(int argc, char **argv)
          QStringLiteral("8211")},
         {QStringLiteral("listen"), QStringLiteral("Address to listen on (127.0.0.1; 0.0.0.0 for every interface)."),
          QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("session-timeout"),
+         QStringLiteral("Seconds an idle HTTP session lives before the client must sign in again (1800)."),
+         QStringLiteral("SECONDS"), QStringLiteral("1800")},
         {QStringLiteral("demo"), QStringLiteral("Fill a new store with the demonstration and print its demo accounts.")},
         {QStringLiteral("init-admin"),
          QStringLiteral("Create an administrator with this login, the password read from standard input, and exit."),
@@ -204,6 +207,12 @@ int main(int argc, char **argv)
     serverOptions.TcpPort = portOption(parser, QStringLiteral("port"));
     const int httpPort = portOption(parser, QStringLiteral("http-port"));
     serverOptions.HttpPort = httpPort == 0 ? -1 : httpPort;
+    bool timeoutOk = false;
+    const int sessionTimeout = parser.value(QStringLiteral("session-timeout")).toInt(&timeoutOk);
+    if (!timeoutOk || sessionTimeout < 1)
+        fail(QStringLiteral("--session-timeout must be a whole number of seconds above 0, not \"%1\"")
+                 .arg(parser.value(QStringLiteral("session-timeout"))));
+    serverOptions.SessionIdleTimeoutMs = qint64(sessionTimeout) * 1000;
 
     TQiraStoreOptions storeOptions;
     setDefaultRights(parser.value(QStringLiteral("default-rights")), storeOptions);

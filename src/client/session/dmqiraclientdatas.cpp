@@ -4,12 +4,28 @@
 #include "dmzxtrees.h"
 #include "qiraclientview.h"
 #include "qiraserverclass.h"
+#include "zxapplication.h"
 #include "zxbase.h"
 #include "zxdataset.h"
 #include "zxerror.h"
 #include "zxmess.h"
+#include "zxremoteerror.h"
 #include "zxroot.h"
 #include "zxstoredproc.h"
+
+#include <QTime>
+
+namespace {
+
+// A failure of Open that is the server's answer, not the network's: the credentials
+// were refused.
+bool credentialsRefused(const EZxError &error)
+{
+    return !dynamic_cast<const ERemoteConnectionError *>(&error) && !dynamic_cast<const ERemoteTimeout *>(&error)
+           && !dynamic_cast<const ERemoteProtocolError *>(&error);
+}
+
+} // namespace
 
 TdmQiraClientDatas::TdmQiraClientDatas(TQiraClientView *view, QObject *owner)
     : QObject(owner), m_view(view)
@@ -37,6 +53,7 @@ TdmQiraClientDatas::TdmQiraClientDatas(TQiraClientView *view, QObject *owner)
         bind(module);
     m_trees = new TdmZxTrees(this);
     m_trees->SetConnection(&cnQiraCli);
+    cnQiraCli.SetRenewal([this] { renewSession(); });
 }
 
 TdmQiraClientDatas::~TdmQiraClientDatas()
@@ -64,7 +81,10 @@ bool TdmQiraClientDatas::Auth(const TConnectDs &ConnectInp)
         cnQiraCli.Params() = ConnectionParams(ConnectInp);
         FConnectInfo = ConnectInp;
         cnQiraCli.Open();
-        return cnQiraCli.Connected() && Hello(ConnectInp);
+        const bool signedIn = cnQiraCli.Connected() && Hello(ConnectInp);
+        if (signedIn)
+            m_signIn = TSignIn::SignedIn;
+        return signedIn;
     } catch (const EZxError &error) {
         ShowErrorWin(error.className() + QStringLiteral(". Функция Auth.Ошибка авторизации!"), error.message());
         return false;
@@ -73,9 +93,14 @@ bool TdmQiraClientDatas::Auth(const TConnectDs &ConnectInp)
 
 bool TdmQiraClientDatas::Hello(const TConnectDs &ConnectInfo)
 {
+    return hello(ConnectInfo.User, TextMD5(ConnectInfo.Password));
+}
+
+bool TdmQiraClientDatas::hello(const QString &login, const QString &passwordDigest)
+{
     TZxSessionInfo session;
-    session.Login = ConnectInfo.User;
-    session.PasswdMd5 = TextMD5(ConnectInfo.Password);
+    session.Login = login;
+    session.PasswdMd5 = passwordDigest;
     TZxStoredProc sp(&cnQiraCli, QiraMethod(QStringLiteral("Hello")));
     sp.AddParam(QStringLiteral("ConnectInfo"), TZxParamType::String, TZxParamDir::InputOutput)
         .SetString(GetZxSessionInfo(session));
@@ -99,6 +124,79 @@ QString TdmQiraClientDatas::GetServerVersion()
     TZxStoredProc sp(&cnQiraCli, QiraMethod(QStringLiteral("getVersion")));
     sp.ExecProc();
     return sp.ParamByName(ZxReturnValueName).AsString();
+}
+
+bool TdmQiraClientDatas::VersionAccepted(const QString &serverVersion)
+{
+    const QString clientVersion = Tzxroot::Instance()->Ver->Version;
+    if (clientVersion == serverVersion)
+        return true;
+    m_signIn = TSignIn::None;
+    if (m_view)
+        m_view->ProgramEnding();
+    ErrorBox(QStringLiteral("Версии клиентской и серверной части отличаются!\rЗапрещается запуск приложений разных версий\r"
+                            "Работа программы будет завершена...\rВерсия клиентской части: ")
+             + clientVersion + u'\r' + QStringLiteral("Версия серверной части: ") + serverVersion + u'\r');
+    TerminateApplication();
+    return false;
+}
+
+void TdmQiraClientDatas::Disconnect()
+{
+    m_signIn = TSignIn::None;
+    cnQiraCli.Close();
+}
+
+void TdmQiraClientDatas::ReportRestored()
+{
+    if (!m_view)
+        return;
+    m_view->ShowMemo(true);
+    m_view->AddMemoLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) +
+                        QStringLiteral("Соединение с сервером восстановлено"));
+}
+
+void TdmQiraClientDatas::renewSession()
+{
+    if (m_signIn == TSignIn::None)
+        throw ERemoteConnectionError(QStringLiteral("Нет соединения с сервером"));
+    if (m_signIn == TSignIn::Refused) {
+        if (m_view)
+            m_view->RequestSignIn();
+        throw ERemoteConnectionError(QStringLiteral("Нет соединения с сервером: нужно войти заново"));
+    }
+    // The connection still holds the login and the password digest of the last
+    // sign-in; the password as typed is not needed.
+    try {
+        cnQiraCli.Open();
+    } catch (const EZxError &error) {
+        if (credentialsRefused(error)) {
+            m_signIn = TSignIn::Refused;
+            if (m_view)
+                m_view->RequestSignIn();
+        }
+        throw;
+    }
+    if (!hello(cnQiraCli.ParamValue(QStringLiteral("User_Name")), cnQiraCli.ParamValue(QStringLiteral("Password"))))
+        throw ERemoteConnectionError(QStringLiteral("Сервер не зарегистрировал пользователя %1 при повторном входе")
+                                         .arg(cnQiraCli.ParamValue(QStringLiteral("User_Name"))));
+    if (!VersionAccepted(GetServerVersion())) {
+        cnQiraCli.Close();
+        throw ERemoteConnectionError(QStringLiteral("Версии клиентской и серверной части отличаются"));
+    }
+    // RefreshFiles reads the session's last list again; a new session has none yet.
+    if (!m_lastListJson.isEmpty()) {
+        try {
+            TZxStoredProc sp(&cnQiraCli, QiraMethod(QStringLiteral("GetFiles")));
+            sp.AddParam(QStringLiteral("QiraFilter"), TZxParamType::String).SetString(m_lastListJson);
+            sp.ExecProc();
+        } catch (const EZxError &) {
+            // A refusal (the branch is gone, a right withdrawn) is RefreshFiles' to report.
+            if (!cnQiraCli.Connected())
+                throw;
+        }
+    }
+    ReportRestored();
 }
 
 TTreeRights TdmQiraClientDatas::GetTreeRight(const QString &TreeID)

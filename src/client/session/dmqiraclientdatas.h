@@ -51,6 +51,13 @@ public:
     bool Hello(const TConnectDs &ConnectInfo);
     QDateTime GetNow();
     QString GetServerVersion();
+    // True when the server's version is the client's; otherwise the person is told and
+    // the program ends.
+    bool VersionAccepted(const QString &serverVersion);
+    // Closes the connection; calls fail until the next sign-in.
+    void Disconnect();
+    // One line in the message memo: the connection lost earlier works again.
+    void ReportRestored();
     TTreeRights GetTreeRight(const QString &TreeID);
     // The connection's parameter list for these settings; the password travels as its
     // digest only.
@@ -197,6 +204,14 @@ public:
     void ShowError();
 
 private:
+    // What a call on a closed connection does: nothing until a sign-in succeeds, then a
+    // new sign-in with the login and password digest the connection holds; after the
+    // server has refused those, the login window.
+    enum class TSignIn { None, SignedIn, Refused };
+    // The connection's renewal: open, register, check the version, bring the new
+    // session to the state the client relies on.
+    void renewSession();
+    bool hello(const QString &login, const QString &passwordDigest);
     void setupFileList();
     QString selectedBranch() const;
     void log(const QString &line);
@@ -224,4 +239,7 @@ private:
     // FExcludes as compiled masks, and the list they were compiled from.
     QList<QRegularExpression> m_masks;
     QStringList m_maskSource;
+    TSignIn m_signIn = TSignIn::None;
+    // The filter of the last list the server sent, which RefreshFiles reads again.
+    QString m_lastListJson;
 };

@@ -13,6 +13,13 @@ public:
     // Shows or hides the error panel with its splitter.
     virtual void ShowMess(bool visible) = 0;
 
+    // --- the session ------------------------------------------------------------------
+    // The program is about to end: nothing more is to be scheduled.
+    virtual void ProgramEnding() {}
+    // The server refused the credentials of this run: the login window is to open once
+    // the current action has ended.
+    virtual void RequestSignIn() {}
+
     // --- the file list ----------------------------------------------------------------
     // The page box and the rows-per-page box, as typed.
     virtual QString CurrentPageText() const { return QStringLiteral("0"); }

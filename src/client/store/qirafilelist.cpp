@@ -87,9 +87,11 @@ void TdmQiraClientDatas::GetFiles(bool IsRecursive)
         FilterQira.IsPreview = m_view && m_view->IsPreview();
         FilterQira.IsRecursive = IsRecursive;
 
+        const QString filter = GetFilterQiraJson(FilterQira);
         TZxStoredProc sp(&cnQiraCli, QiraMethod(QStringLiteral("GetFiles")));
-        sp.AddParam(QStringLiteral("QiraFilter"), TZxParamType::String).SetString(GetFilterQiraJson(FilterQira));
+        sp.AddParam(QStringLiteral("QiraFilter"), TZxParamType::String).SetString(filter);
         sp.ExecProc();
+        m_lastListJson = filter;
         showFilePage(*iqFiles, sp.ParamByName(ZxReturnValueName).AsBytes(), FilterQira.IsPreview, remembered);
     } catch (const EZxError &error) {
         QiraError(QStringLiteral("Получение файлов"), ZxErrorText(error, QStringLiteral("GetFiles"), ZxPhrase::RemoteCall));

@@ -8,6 +8,7 @@
 #include "zxbase.h"
 #include "zxerror.h"
 #include "zxmess.h"
+#include "zxremoteerror.h"
 #include "zxstoredproc.h"
 
 #include <QFile>
@@ -90,6 +91,7 @@ bool TdmQiraClientDatas::GetBigFile(const QString &FileNameInp, const QString &F
             position(0);
             pump.Now();
             TZxStoredProc sp(&cnQiraCli, QiraMethod(QStringLiteral("GetFilePart")));
+            quint64 session = 0;
             for (qint64 i = 0; i < chunks; ++i) {
                 showSended(m_view, i * DownloadChunk);
                 position(ProgressScale(i, chunks - 1));
@@ -103,6 +105,13 @@ bool TdmQiraClientDatas::GetBigFile(const QString &FileNameInp, const QString &F
                 sp.AddParam(QStringLiteral("PosFrom"), TZxParamType::Int64).SetLargeInt(from);
                 sp.AddParam(QStringLiteral("PosTo"), TZxParamType::Int64).SetLargeInt(to);
                 sp.ExecProc();
+                // The pieces of one file come from one session: after a renewal between
+                // them a new version may have been checked in meanwhile.
+                if (i == 0)
+                    session = cnQiraCli.OpenCount();
+                else if (cnQiraCli.OpenCount() != session)
+                    throw ERemoteConnectionError(QStringLiteral("Соединение с сервером было восстановлено во время "
+                                                                "получения файла; файл не получен, повторите"));
                 const QByteArray bytes = sp.ParamByName(ZxReturnValueName).AsBytes();
                 // Written in one block; a failure is told once and ends the fetch, and the
                 // size check below names the damage.

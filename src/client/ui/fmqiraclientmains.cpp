@@ -557,25 +557,44 @@ void TfmQiraClientMain::ShowClientVersion()
 
 void TfmQiraClientMain::UpdateCaption() { setWindowTitle(QStringLiteral("QiraClient Desktop - ")); }
 
-void TfmQiraClientMain::InitData(bool IsAuth, bool AutoLogin)
+bool TfmQiraClientMain::InitData(bool IsAuth, bool AutoLogin)
 {
     ShowClientVersion();
     if (!Connect(IsAuth, AutoLogin))
-        return;
-    const QString clientVersion = Tzxroot::Instance()->Ver->Version;
+        return false;
     const QString serverVersion = dmQiraClientDatas->GetServerVersion();
     lbInfoClient->setText(lbInfoClient->text() + QStringLiteral(" ; Server Version: ") + serverVersion);
-    if (clientVersion != serverVersion) {
-        m_ending = true;
-        tmRun->stop();
-        tmGetTable->stop();
-        ErrorBox(QStringLiteral("Версии клиентской и серверной части отличаются!\rЗапрещается запуск приложений разных версий\r"
-                                "Работа программы будет завершена...\rВерсия клиентской части: ")
-                 + clientVersion + u'\r' + QStringLiteral("Версия серверной части: ") + serverVersion + u'\r');
-        TerminateApplication();
-        return;
-    }
+    if (!dmQiraClientDatas->VersionAccepted(serverVersion))
+        return false;
     UpdateCaption();
+    return true;
+}
+
+void TfmQiraClientMain::ProgramEnding()
+{
+    m_ending = true;
+    tmRun->stop();
+    tmGetTable->stop();
+}
+
+void TfmQiraClientMain::RequestSignIn()
+{
+    if (m_signInRequested || m_ending)
+        return;
+    m_signInRequested = true;
+    // After the action that found the credentials refused has ended, not inside its call.
+    QTimer::singleShot(0, this, [this] {
+        const QString before = Tzxroot::Instance()->Sess.Login;
+        // Remembered credentials may be the refused ones: the window waits for the person.
+        const bool signedIn = InitData(true, false);
+        m_signInRequested = false;
+        if (!signedIn)
+            return;
+        dmQiraClientDatas->ReportRestored();
+        // Another person's branches, as after "Сменить пользователя".
+        if (Tzxroot::Instance()->Sess.Login != before)
+            RefreshTree();
+    });
 }
 
 bool TfmQiraClientMain::Connect(bool IsAuth, bool AutoLogin)
@@ -605,7 +624,7 @@ bool TfmQiraClientMain::Connect(bool IsAuth, bool AutoLogin)
     }
 }
 
-void TfmQiraClientMain::Disconnect() { dmQiraClientDatas->cnQiraCli.Close(); }
+void TfmQiraClientMain::Disconnect() { dmQiraClientDatas->Disconnect(); }
 
 void TfmQiraClientMain::UpdateControlRight()
 {

@@ -35,12 +35,15 @@ public:
     explicit TfmQiraClientMain(QWidget *parent = nullptr);
     ~TfmQiraClientMain() override;
 
-    void InitData(bool IsAuth, bool AutoLogin);
+    // The sign-in sequence; true when signed in to a server of the client's version.
+    bool InitData(bool IsAuth, bool AutoLogin);
     bool Connect(bool IsAuth, bool AutoLogin);
     void Disconnect();
     void UpdateControlRight();
     void ShowMemo(bool IsVisible) override;
     void ShowMess(bool IsVisible) override;
+    void ProgramEnding() override;
+    void RequestSignIn() override;
     void RestoreSettings();
     void SaveSettings();
     // Rebuilds the tree from the server and re-opens the branch selected before.
@@ -164,6 +167,8 @@ protected:
 private:
     // Set when the program is to end (versions differ): start-up schedules nothing more.
     bool m_ending = false;
+    // A login window is on its way or open for refused credentials.
+    bool m_signInRequested = false;
     void buildWindow();
     QWidget *buildDataPage();
     QWidget *buildGridButtons();
