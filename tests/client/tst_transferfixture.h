@@ -246,6 +246,9 @@ public:
     void SetTotalProgressText(const QString &text) override { totalTexts.append(text); }
     void SetTotalProgressMax(int max) override { totalMax = max; }
     void SetTotalProgressPosition(int position) override { totalPositions.append(position); }
+    void ShowMemo(bool visible) override { memoVisible = visible; }
+    void ClearMemo() override { memo.clear(); }
+    void AddMemoLine(const QString &line) override { memo.append(line); }
 
     void clearProgress()
     {
@@ -274,6 +277,8 @@ public:
     QStringList totalTexts;
     int totalMax = 0;
     QList<int> totalPositions;
+    bool memoVisible = false;
+    QStringList memo;
 };
 
 // The real server with an administrator and an ordinary user ("admin"/"admin",
@@ -332,6 +337,29 @@ public:
         server.store->applyFileChanges(admin, {fileRow(id, branch, name, ext)});
         server.store->storeVersion(admin, id, content);
         return id;
+    }
+
+    // A grant on the branch for the ordinary user: reading, and writing files or not.
+    void grant(const QString &branch, bool write)
+    {
+        TQiraRowChange row;
+        row.state = TQiraRowChange::State::Inserted;
+        row.values = {{QStringLiteral("tree_rightid"), NewID()}, {QStringLiteral("TreeID"), branch},
+                      {QStringLiteral("username"), QStringLiteral("user")}, {QStringLiteral("roleid"), QString()},
+                      {QStringLiteral("rtree"), 1}, {QStringLiteral("wtree"), write ? 1 : 0}, {QStringLiteral("admtree"), 0},
+                      {QStringLiteral("rfile"), 1}, {QStringLiteral("wfile"), write ? 1 : 0}, {QStringLiteral("rmyfile"), 0}};
+        server.store->applyGrantChanges(admin, {row});
+    }
+
+    // The files of one branch as the server lists them, deleted ones included, by name.
+    TQiraRowSet filesIn(const QString &branch)
+    {
+        TQiraFilter filter;
+        filter.TreeID = branch;
+        filter.IsShowDel = true;
+        filter.KolRows = 100000;
+        filter.order = QStringLiteral("f.filename");
+        return server.store->files(admin, filter, QStringLiteral("iqFileList"));
     }
 
     // The stored content of a file, read through the store.

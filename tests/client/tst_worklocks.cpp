@@ -110,16 +110,7 @@ TdmQiraClientDatas &TestWorkLocks::signIn(const QString &login)
     return *m_data;
 }
 
-void TestWorkLocks::grant(const QString &branch, bool write)
-{
-    TQiraRowChange row;
-    row.state = TQiraRowChange::State::Inserted;
-    row.values = {{QStringLiteral("tree_rightid"), NewID()}, {QStringLiteral("TreeID"), branch},
-                  {QStringLiteral("username"), QStringLiteral("user")}, {QStringLiteral("roleid"), QString()},
-                  {QStringLiteral("rtree"), 1}, {QStringLiteral("wtree"), 0}, {QStringLiteral("admtree"), 0},
-                  {QStringLiteral("rfile"), 1}, {QStringLiteral("wfile"), write ? 1 : 0}, {QStringLiteral("rmyfile"), 0}};
-    m_server->server.store->applyGrantChanges(m_server->admin, {row});
-}
+void TestWorkLocks::grant(const QString &branch, bool write) { m_server->grant(branch, write); }
 
 void TestWorkLocks::lockAs(const QString &fileId, const QString &login)
 {
