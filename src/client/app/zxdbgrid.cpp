@@ -3,6 +3,7 @@
 #include "zxdataset.h"
 #include "zxdatasetmodel.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -61,12 +62,20 @@ void TZxDBGrid::setFieldLayout(const QStringList &fieldNames)
     applyFieldLayout();
 }
 
+TZxDatasetModel *TZxDBGrid::datasetModel() const
+{
+    QAbstractItemModel *shown = model();
+    while (const auto *proxy = qobject_cast<const QAbstractProxyModel *>(shown))
+        shown = proxy->sourceModel();
+    return qobject_cast<TZxDatasetModel *>(shown);
+}
+
 void TZxDBGrid::applyFieldLayout()
 {
-    const auto *datasetModel = qobject_cast<const TZxDatasetModel *>(model());
-    if (m_fieldLayout.isEmpty() || !datasetModel || !datasetModel->dataset())
+    const TZxDatasetModel *datasets = datasetModel();
+    if (m_fieldLayout.isEmpty() || !datasets || !datasets->dataset())
         return;
-    TZxDataset &dataset = *datasetModel->dataset();
+    TZxDataset &dataset = *datasets->dataset();
     QHeaderView *header = horizontalHeader();
     for (int column = 0; column < dataset.FieldCount(); ++column)
         setColumnHidden(column, true);

@@ -3,6 +3,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+class TZxDatasetModel;
+
 // The data grid: a table view with a search mode (read only, typing searches the
 // current column) and an edit mode (editable, no incremental search).
 class TZxDBGrid : public QTableView
@@ -25,6 +27,9 @@ public:
     void applyFieldLayout();
 
     void setModel(QAbstractItemModel *model) override;
+    // The dataset model behind the grid, through any sorting or filtering proxies; its
+    // columns are the grid's. nullptr when the rows come from elsewhere.
+    TZxDatasetModel *datasetModel() const;
 
 private:
     bool m_readOnly = true;

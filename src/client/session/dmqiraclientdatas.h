@@ -182,7 +182,9 @@ public:
     void FizDelFile();
     void FizDelAllFile();
 
-    // --- history and previews (store/qirapreviews.cpp) ---------------------------------
+    // --- history and previews (store/qirahistory.cpp) ----------------------------------
+    // The document's versions in the history window, shown modally.
+    void ShowHostory(const QString &FileIDInp);
     // Failures go to the error table; a walk goes on.
     void CreatePreview(const QString &FileID);
     void CreatePreviewAll(bool IsRecursive);

@@ -21,7 +21,7 @@ void TdmQiraClientDatas::ViewSQL()
         return;
     }
     try {
-        const auto *model = qobject_cast<const TZxDatasetModel *>(grid->model());
+        const TZxDatasetModel *model = grid->datasetModel();
         if (!model || !model->dataset())
             throw EZxError(QStringLiteral("EInvalidCast"),
                            QStringLiteral("Таблица не загружена из образа набора данных"));

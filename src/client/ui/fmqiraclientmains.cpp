@@ -855,6 +855,7 @@ void TfmQiraClientMain::connectFileList()
     handle("alUndoDelFile", [this] { dmQiraClientDatas->DelFile(false); });
     handle("alFullDelFile", [this] { dmQiraClientDatas->FizDelFile(); });
     handle("alFullDelFileAll", [this] { dmQiraClientDatas->FizDelAllFile(); });
+    handle("alShowHistory", [this] { dmQiraClientDatas->ShowHostory(dmQiraClientDatas->CurrentFileID()); });
     handle("alCreatePreview", [this] { dmQiraClientDatas->CreatePreview(dmQiraClientDatas->CurrentFileID()); });
     handle("alAllCreatePreview", [this] { dmQiraClientDatas->CreatePreviewAll(true); });
     handle("alShowDelFiles", [this] { dmQiraClientDatas->ShowDelFiles(); });

@@ -1,7 +1,6 @@
 #include "qirafilegrid.h"
 
 #include "qirafiledelegate.h"
-#include "qirafileheader.h"
 #include "zxdataset.h"
 #include "zxdatasetmodel.h"
 
@@ -72,7 +71,7 @@ const TQiraFileGrid::TColumnDef *TQiraFileGrid::FindColumnDef(const QString &fie
 
 TQiraFileGrid::TQiraFileGrid(QWidget *parent) : TZxDBGrid(parent)
 {
-    m_header = new TQiraFileHeader(this);
+    m_header = new TZxGridHeader(this, this);
     setHorizontalHeader(m_header);
     m_delegate = new TQiraFileDelegate(this);
     setItemDelegate(m_delegate);
@@ -99,8 +98,6 @@ void TQiraFileGrid::setModel(QAbstractItemModel *model)
         connect(datasets, &TZxDatasetModel::currentRowChanged, this, &TQiraFileGrid::followDatasetCursor);
     applyColumns();
 }
-
-TZxDatasetModel *TQiraFileGrid::datasetModel() const { return qobject_cast<TZxDatasetModel *>(model()); }
 
 // Painting asks for columns by name for every cell: the names are read once per load.
 void TQiraFileGrid::readFields()
@@ -165,15 +162,10 @@ void TQiraFileGrid::ClickTitle(int column, bool additive)
     // Pictures have no order.
     if (field.isEmpty() || field == PreviewField)
         return;
-    const TSortMarker old = Marker(field);
-    if (additive) {
-        SetMarker(field, old == TSortMarker::None        ? TSortMarker::Ascending
-                         : old == TSortMarker::Ascending ? TSortMarker::Descending
-                                                         : TSortMarker::None);
-    } else {
+    const TSortMarker next = NextMarker(Marker(field), additive);
+    if (!additive)
         m_markers.clear();
-        SetMarker(field, old == TSortMarker::Ascending ? TSortMarker::Descending : TSortMarker::Ascending);
-    }
+    SetMarker(field, next);
     emit sortMarkersChanged();
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "zxdbgrid.h"
+#include "zxgridheader.h"
 
 #include <QColor>
 #include <QHash>
 #include <QStringList>
 
 class TQiraFileDelegate;
-class TQiraFileHeader;
 class TZxDatasetModel;
 
 // The file grid of the main window over a dataset model of the file list: the list's
@@ -17,13 +17,11 @@ class TZxDatasetModel;
 // numbers and hints. It keeps the dataset's cursor and its own current row together.
 // Columns are known by their field names, whatever order the server sends them in;
 // the display order, widths and markers survive every reload of the rows.
-class TQiraFileGrid : public TZxDBGrid
+class TQiraFileGrid : public TZxDBGrid, public TZxTitledGrid
 {
     Q_OBJECT
 
 public:
-    enum class TSortMarker { None, Ascending, Descending };
-
     struct TColumnDef
     {
         QString field;
@@ -42,7 +40,6 @@ public:
     explicit TQiraFileGrid(QWidget *parent = nullptr);
 
     void setModel(QAbstractItemModel *model) override;
-    TZxDatasetModel *datasetModel() const;
 
     // The model's column of a field (names match without regard to case); -1 when the
     // rows have no such column.
@@ -50,8 +47,9 @@ public:
     // The field name of a model column, in lower case.
     QString FieldOf(int column) const;
     // "Занят|Пользователь"; the field name for a column the grid does not know.
-    QString TitleOf(int column) const;
-    QString HintOf(int column) const;
+    QString TitleOf(int column) const override;
+    QString HintOf(int column) const override;
+    TSortMarker MarkerOf(int column) const override { return Marker(FieldOf(column)); }
     bool IsColumnEditable(int column) const;
 
     TSortMarker Marker(const QString &field) const;
@@ -66,7 +64,7 @@ public:
     QStringList DisplayFields() const;
     // The column's place among the marked columns (from 1) when more than one column is
     // marked; 0 otherwise.
-    int MarkerNumber(int column) const;
+    int MarkerNumber(int column) const override;
 
     QColor DeletedColor() const { return m_deleted; }
     QColor WorkingColor() const { return m_working; }
@@ -107,7 +105,7 @@ private:
     int firstShownColumn() const;
     bool isShown(const QString &field) const;
 
-    TQiraFileHeader *m_header = nullptr;
+    TZxGridHeader *m_header = nullptr;
     TQiraFileDelegate *m_delegate = nullptr;
     QStringList m_fields;                  // lower-case field name of each model column
     QList<const TColumnDef *> m_defs;      // and its definition, nullptr for unknown ones

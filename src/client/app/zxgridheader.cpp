@@ -1,13 +1,22 @@
-#include "qirafileheader.h"
-
-#include "qirafilegrid.h"
+#include "zxgridheader.h"
 
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTableView>
 #include <QToolTip>
 
-TQiraFileHeader::TQiraFileHeader(TQiraFileGrid *grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid)
+TZxTitledGrid::TSortMarker TZxTitledGrid::NextMarker(TSortMarker old, bool additive)
+{
+    if (additive)
+        return old == TSortMarker::None        ? TSortMarker::Ascending
+               : old == TSortMarker::Ascending ? TSortMarker::Descending
+                                               : TSortMarker::None;
+    return old == TSortMarker::Ascending ? TSortMarker::Descending : TSortMarker::Ascending;
+}
+
+TZxGridHeader::TZxGridHeader(QTableView *view, const TZxTitledGrid *titles)
+    : QHeaderView(Qt::Horizontal, view), m_titles(titles)
 {
     setSectionsClickable(true);
     setSectionsMovable(true);
@@ -15,27 +24,27 @@ TQiraFileHeader::TQiraFileHeader(TQiraFileGrid *grid) : QHeaderView(Qt::Horizont
     setDefaultAlignment(Qt::AlignCenter);
 }
 
-QString TQiraFileHeader::GroupOf(const QString &title)
+QString TZxGridHeader::GroupOf(const QString &title)
 {
     const qsizetype bar = title.indexOf(u'|');
     return bar < 0 ? QString() : title.left(bar);
 }
 
-QString TQiraFileHeader::CaptionOf(const QString &title)
+QString TZxGridHeader::CaptionOf(const QString &title)
 {
     const qsizetype bar = title.indexOf(u'|');
     return bar < 0 ? title : title.mid(bar + 1);
 }
 
-bool TQiraFileHeader::twoLevels() const
+bool TZxGridHeader::twoLevels() const
 {
     for (int logical = 0; logical < count(); ++logical)
-        if (!isSectionHidden(logical) && !GroupOf(m_grid->TitleOf(logical)).isEmpty())
+        if (!isSectionHidden(logical) && !GroupOf(m_titles->TitleOf(logical)).isEmpty())
             return true;
     return false;
 }
 
-QSize TQiraFileHeader::sectionSizeFromContents(int logicalIndex) const
+QSize TZxGridHeader::sectionSizeFromContents(int logicalIndex) const
 {
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
     const int line = fontMetrics().height() + 8;
@@ -44,10 +53,10 @@ QSize TQiraFileHeader::sectionSizeFromContents(int logicalIndex) const
 }
 
 // The span of the neighbouring shown columns whose titles share the group.
-QRect TQiraFileHeader::groupRect(int logical, const QString &group, const QRect &rect) const
+QRect TZxGridHeader::groupRect(int logical, const QString &group, const QRect &rect) const
 {
     const auto sameGroup = [this, &group](int visual) {
-        return GroupOf(m_grid->TitleOf(this->logicalIndex(visual))) == group;
+        return GroupOf(m_titles->TitleOf(this->logicalIndex(visual))) == group;
     };
     int first = visualIndex(logical);
     int last = first;
@@ -71,7 +80,7 @@ QRect TQiraFileHeader::groupRect(int logical, const QString &group, const QRect 
     return QRect(left, rect.top(), right - left, rect.height() / 2);
 }
 
-void TQiraFileHeader::drawCell(QPainter *painter, const QRect &rect, int logicalIndex, const QString &text) const
+void TZxGridHeader::drawCell(QPainter *painter, const QRect &rect, int logicalIndex, const QString &text) const
 {
     QStyleOptionHeader option;
     initStyleOption(&option);
@@ -84,11 +93,11 @@ void TQiraFileHeader::drawCell(QPainter *painter, const QRect &rect, int logical
     style()->drawControl(QStyle::CE_Header, &option, painter, this);
 }
 
-void TQiraFileHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+void TZxGridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     if (!rect.isValid())
         return;
-    const QString title = m_grid->TitleOf(logicalIndex);
+    const QString title = m_titles->TitleOf(logicalIndex);
     const QString group = GroupOf(title);
     painter->save();
     painter->setClipRect(rect, Qt::IntersectClip);
@@ -102,12 +111,12 @@ void TQiraFileHeader::paintSection(QPainter *painter, const QRect &rect, int log
     }
     drawCell(painter, lower, logicalIndex, CaptionOf(title));
 
-    const TQiraFileGrid::TSortMarker marker = m_grid->Marker(m_grid->FieldOf(logicalIndex));
-    if (marker != TQiraFileGrid::TSortMarker::None) {
+    const TZxTitledGrid::TSortMarker marker = m_titles->MarkerOf(logicalIndex);
+    if (marker != TZxTitledGrid::TSortMarker::None) {
         const int size = qMax(6, fontMetrics().height() / 2);
         const QRect arrow(lower.right() - size - 4, lower.center().y() - size / 2, size, size);
         QPainterPath path;
-        if (marker == TQiraFileGrid::TSortMarker::Ascending) {
+        if (marker == TZxTitledGrid::TSortMarker::Ascending) {
             path.moveTo(arrow.left(), arrow.bottom());
             path.lineTo(arrow.right(), arrow.bottom());
             path.lineTo(arrow.center().x(), arrow.top());
@@ -119,7 +128,7 @@ void TQiraFileHeader::paintSection(QPainter *painter, const QRect &rect, int log
         path.closeSubpath();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->fillPath(path, palette().color(QPalette::ButtonText));
-        if (const int number = m_grid->MarkerNumber(logicalIndex)) {
+        if (const int number = m_titles->MarkerNumber(logicalIndex)) {
             QFont small = font();
             small.setPointSizeF(small.pointSizeF() * 0.75);
             painter->setFont(small);
@@ -131,7 +140,7 @@ void TQiraFileHeader::paintSection(QPainter *painter, const QRect &rect, int log
     painter->restore();
 }
 
-bool TQiraFileHeader::viewportEvent(QEvent *event)
+bool TZxGridHeader::viewportEvent(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
@@ -140,7 +149,7 @@ bool TQiraFileHeader::viewportEvent(QEvent *event)
             QToolTip::hideText();
             return true;
         }
-        QToolTip::showText(help->globalPos(), m_grid->HintOf(logical), this);
+        QToolTip::showText(help->globalPos(), m_titles->HintOf(logical), this);
         return true;
     }
     return QHeaderView::viewportEvent(event);

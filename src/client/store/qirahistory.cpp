@@ -1,6 +1,8 @@
-// Previews: the server makes a document's picture on request, for one file or for
-// every file of a branch; they arrive with the file list.
+// A document's versions, and its preview: the server makes the picture on request, for
+// one file or for every file of a branch, and it arrives with the file list.
 #include "dmqiraclientdatas.h"
+
+#include "fmhistoryqira.h"
 
 #include "qirabranchwalk.h"
 #include "qiraserverclass.h"
@@ -8,6 +10,22 @@
 #include "zxerror.h"
 #include "zxmess.h"
 #include "zxstoredproc.h"
+
+#include <QApplication>
+
+#include <memory>
+
+void TdmQiraClientDatas::ShowHostory(const QString &FileIDInp)
+{
+    try {
+        auto window = std::make_unique<TfmHistoryQiras>(this, QApplication::activeWindow());
+        window->GetSQLHistory(FileIDInp);
+        // The window frees itself once its modal run has returned.
+        window.release()->exec();
+    } catch (const EZxError &error) {
+        QiraError(QStringLiteral("Показать историю"), ZxErrorText(error, QStringLiteral("ShowHostory"), ZxPhrase::LocalStep));
+    }
+}
 
 void TdmQiraClientDatas::CreatePreview(const QString &FileID)
 {
