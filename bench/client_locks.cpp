@@ -4,6 +4,7 @@
 // port. Prints files per second for both and their ratio; asserts nothing.
 //
 //   bench_client_locks [--files N] [--runs N] [--size BYTES] [--page N]
+#include "barecalls.h"
 #include "benchprint.h"
 #include "dmqiraclientdatas.h"
 #include "dmzxdataclient.h"
@@ -46,41 +47,15 @@ class BareLoop
 {
 public:
     BareLoop(const QStringList &params, QString branch, QString repository, qint64 page)
-        : m_branch(std::move(branch)), m_repository(std::move(repository)), m_page(page)
+        : m_calls(params), m_branch(std::move(branch)), m_repository(std::move(repository)), m_page(page)
     {
-        m_connection.Params() = params;
-        m_connection.Open();
         m_rows.SetTableName(QStringLiteral("iqFileList"));
-        call(QStringLiteral("Hello"), [](TZxStoredProc &sp) {
-            TZxSessionInfo session;
-            session.Login = QStringLiteral("admin");
-            session.PasswdMd5 = TextMD5(QStringLiteral("admin"));
-            sp.AddParam(QStringLiteral("ConnectInfo"), TZxParamType::String, TZxParamDir::InputOutput)
-                .SetString(GetZxSessionInfo(session));
-        });
     }
 
     void takeAll() { walk([this](const QString &fileId) { take(fileId); }); }
     void checkInAll() { walk([this](const QString &fileId) { checkIn(fileId); }); }
 
 private:
-    TZxStoredProc &call(const QString &method, const std::function<void(TZxStoredProc &)> &inputs)
-    {
-        m_sp = std::make_unique<TZxStoredProc>(&m_connection, QiraMethod(method));
-        inputs(*m_sp);
-        m_sp->ExecProc();
-        return *m_sp;
-    }
-    QString text(const QString &method, const QString &fileId)
-    {
-        return call(method, [&](TZxStoredProc &sp) {
-                   sp.AddParam(QStringLiteral("FileID"), TZxParamType::String).SetString(fileId);
-                   if (method == QStringLiteral("GetServerFileName"))
-                       sp.AddParam(QStringLiteral("IsExcept"), TZxParamType::Boolean).SetBoolean(true);
-               })
-            .ParamByName(ZxReturnValueName)
-            .AsString();
-    }
     QString filterJson(qint64 page) const
     {
         TQiraFilter filter;
@@ -90,59 +65,58 @@ private:
         filter.order = QStringLiteral("f.filename");
         return GetQiraFilterJson(filter);
     }
-    void rights(const QString &treeId)
+    QString localPath(const QString &fileId)
     {
-        call(QStringLiteral("GetRights"),
-             [&](TZxStoredProc &sp) { sp.AddParam(QStringLiteral("TreeID"), TZxParamType::String).SetString(treeId); });
+        return m_repository + u'/' + m_calls.text(QStringLiteral("GetClientFileName"), QStringLiteral("FileID"), fileId).replace(u'\\', u'/');
     }
-    QDateTime now() { return call(QStringLiteral("GetNow"), [](TZxStoredProc &) {}).ParamByName(ZxReturnValueName).AsDateTime(); }
 
     void walk(const std::function<void(const QString &)> &step)
     {
-        const qint64 total = call(QStringLiteral("GetKolRows"), [&](TZxStoredProc &sp) {
-                                 sp.AddParam(QStringLiteral("QiraFilter"), TZxParamType::String).SetString(filterJson(0));
-                                 sp.AddParam(QStringLiteral("TotalSize"), TZxParamType::String, TZxParamDir::Output);
-                             })
+        const qint64 total = m_calls.call(QStringLiteral("GetKolRows"), [&](TZxStoredProc &sp) {
+                                        sp.AddParam(QStringLiteral("QiraFilter"), TZxParamType::String).SetString(filterJson(0));
+                                        sp.AddParam(QStringLiteral("TotalSize"), TZxParamType::String, TZxParamDir::Output);
+                                    })
                                  .ParamByName(ZxReturnValueName)
                                  .AsString()
                                  .toLongLong();
         for (qint64 page = 0; page * m_page < total; ++page) {
-            const QByteArray image = call(QStringLiteral("GetFileList"), [&](TZxStoredProc &sp) {
-                                         sp.AddParam(QStringLiteral("QiraFilter"), TZxParamType::String).SetString(filterJson(page));
-                                     }).ParamByName(ZxReturnValueName).AsBytes();
-            LoadDatasetImage(image, m_rows);
+            LoadDatasetImage(m_calls.call(QStringLiteral("GetFileList"), [&](TZxStoredProc &sp) {
+                                        sp.AddParam(QStringLiteral("QiraFilter"), TZxParamType::String).SetString(filterJson(page));
+                                    }).ParamByName(ZxReturnValueName).AsBytes(),
+                             m_rows);
             for (int row = 0; row < m_rows.RecordCount(); ++row) {
                 m_rows.MoveTo(row);
                 step(m_rows.FieldByName(QStringLiteral("fileid")).AsString());
             }
         }
-        call(QStringLiteral("GetFiles"), [&](TZxStoredProc &sp) {
-            sp.AddParam(QStringLiteral("QiraFilter"), TZxParamType::String).SetString(filterJson(0));
-        });
+        m_calls.text(QStringLiteral("GetFiles"), QStringLiteral("QiraFilter"), filterJson(0));
     }
 
     void take(const QString &fileId)
     {
-        rights(m_rows.FieldByName(QStringLiteral("treeid")).AsString());
-        const QDateTime since = now();
+        m_calls.text(QStringLiteral("GetRights"), QStringLiteral("TreeID"), m_rows.FieldByName(QStringLiteral("treeid")).AsString());
+        const QDateTime since = m_calls.now();
         m_rows.Edit();
         m_rows.FieldByName(QStringLiteral("date_working")).SetValue(since);
         m_rows.FieldByName(QStringLiteral("working_user")).SetValue(QStringLiteral("admin"));
-        const QDateTime stamp = now();
+        const QDateTime stamp = m_calls.now();
         if (TZxField *updated = m_rows.FindField(QStringLiteral("dateupdate")); updated && !updated->ReadOnly())
             updated->SetValue(stamp);
         m_rows.Post();
-        call(QStringLiteral("StreamPostFileList"), [&](TZxStoredProc &sp) {
+        m_calls.call(QStringLiteral("StreamPostFileList"), [&](TZxStoredProc &sp) {
             sp.AddParam(QStringLiteral("AStream"), TZxParamType::Blob).SetBytes(m_rows.ChangeStream());
         });
         m_rows.MergeChangeLog();
-        text(QStringLiteral("GetServerFileName"), fileId);
-        const QString path = m_repository + u'/' + text(QStringLiteral("GetClientFileName"), fileId).replace(u'\\', u'/');
-        const qint64 size = text(QStringLiteral("GetFileSizeServer"), fileId).toLongLong();
-        if (QFileInfo(path).size() == size && QFileInfo::exists(path))
+        m_calls.call(QStringLiteral("GetServerFileName"), [&](TZxStoredProc &sp) {
+            sp.AddParam(QStringLiteral("FileID"), TZxParamType::String).SetString(fileId);
+            sp.AddParam(QStringLiteral("IsExcept"), TZxParamType::Boolean).SetBoolean(true);
+        });
+        const QString path = localPath(fileId);
+        const qint64 size = m_calls.text(QStringLiteral("GetFileSizeServer"), QStringLiteral("FileID"), fileId).toLongLong();
+        if (QFileInfo::exists(path) && QFileInfo(path).size() == size)
             return;
         QDir().mkpath(QFileInfo(path).absolutePath());
-        const QByteArray bytes = call(QStringLiteral("GetFilePart"), [&](TZxStoredProc &sp) {
+        const QByteArray bytes = m_calls.call(QStringLiteral("GetFilePart"), [&](TZxStoredProc &sp) {
                                      sp.AddParam(QStringLiteral("FileID"), TZxParamType::String).SetString(fileId);
                                      sp.AddParam(QStringLiteral("PosFrom"), TZxParamType::Int64).SetLargeInt(0);
                                      sp.AddParam(QStringLiteral("PosTo"), TZxParamType::Int64).SetLargeInt(size);
@@ -154,31 +128,15 @@ private:
 
     void checkIn(const QString &fileId)
     {
-        rights(m_rows.FieldByName(QStringLiteral("treeid")).AsString());
-        const QString path = m_repository + u'/' + text(QStringLiteral("GetClientFileName"), fileId).replace(u'\\', u'/');
-        QFile file(path);
+        m_calls.text(QStringLiteral("GetRights"), QStringLiteral("TreeID"), m_rows.FieldByName(QStringLiteral("treeid")).AsString());
+        QFile file(localPath(fileId));
         if (!file.open(QIODevice::ReadOnly))
             return;
         const QByteArray bytes = file.readAll();
-        const QString change = GetQiraHistoryJson(UploadHistoryInfo(
-            fileId, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()), bytes.size()));
-        const auto bracket = [&](const QString &method) {
-            call(method, [&](TZxStoredProc &sp) {
-                sp.AddParam(QStringLiteral("FileHistInfo"), TZxParamType::String).SetString(change);
-            });
-        };
-        bracket(QStringLiteral("NewChange"));
-        call(QStringLiteral("PutBigFileToServer"), [&](TZxStoredProc &sp) {
-            sp.AddParam(QStringLiteral("FileID"), TZxParamType::String).SetString(fileId);
-            sp.AddParam(QStringLiteral("Stream"), TZxParamType::Blob, TZxParamDir::InputOutput).SetBytes(bytes);
-            sp.AddParam(QStringLiteral("FileSize"), TZxParamType::String).SetString(QString::number(bytes.size()));
-            sp.AddParam(QStringLiteral("Status"), TZxParamType::String).SetString(QStringLiteral("Start"));
-        });
-        bracket(QStringLiteral("EndChange"));
+        m_calls.storeVersion(fileId, bytes, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
     }
 
-    TZxConnection m_connection;
-    std::unique_ptr<TZxStoredProc> m_sp;
+    TBareCalls m_calls;
     TZxDataset m_rows;
     QString m_branch;
     QString m_repository;
