@@ -1,10 +1,12 @@
 // Drives the main window against a running demo server the way a person would and
-// saves pictures of it: a file taken into work, painted in the in-work colour, and a
-// branch fetch in progress with both progress panels. Run on a (virtual) screen by
+// saves pictures of it: a file taken into work, painted in the in-work colour; a branch
+// fetch in progress with both progress panels; the history of a file saved back twice;
+// the process log after a folder upload. Run on a (virtual) screen by
 // scripts/screenshots.sh; asserts nothing.
 //
 //   qira_shoot_main --settings FILE --out DIR
 #include "dmqiraclientdatas.h"
+#include "folderdialog.h"
 #include "fmqiraclientmains.h"
 #include "frmzxtrees.h"
 #include "qirafilegrid.h"
@@ -18,7 +20,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -116,6 +122,49 @@ int main(int argc, char **argv)
     if (!shot)
         return fail("the walk ended before it could be seen");
     settle(300);
+
+    // The file in work is edited twice and saved back each time: three versions.
+    TdmQiraClientDatas &data = *window->dmQiraClientDatas;
+    grid.setCurrentIndex(second);
+    const QString fileId = data.CurrentFileID();
+    const QString local = data.GetLocalFileName(fileId);
+    for (int edit = 1; edit <= 2; ++edit) {
+        window->alCommands->action(QStringLiteral("alGetWordk"))->trigger();
+        QFile file(local);
+        if (file.open(QIODevice::Append))
+            file.write(QByteArray("\nправка ") + QByteArray::number(edit) + QByteArray(1000 * edit, '.'));
+        file.close();
+        window->alCommands->action(QStringLiteral("alCheckIn"))->trigger();
+    }
+    QTimer::singleShot(800, [&] {
+        if (QWidget *history = QApplication::activeModalWidget()) {
+            history->grab().save(out.filePath(QStringLiteral("history.png")));
+            history->close();
+        }
+    });
+    window->alCommands->action(QStringLiteral("alShowHistory"))->trigger();
+
+    // A folder of the person's disk, uploaded into "Общие документы".
+    QTemporaryDir disk;
+    const QString folder = disk.filePath(QStringLiteral("Отчеты за год"));
+    for (const char *name : {"Квартал 1/отчет.txt", "Квартал 1/приложение.txt", "Квартал 2/отчет.txt", "Итоги.txt",
+                             "Пустая папка/"}) {
+        const QString path = folder + u'/' + QString::fromUtf8(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!path.endsWith(u'/')) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("Отчет\n");
+        }
+    }
+    TFolderDialog::SetChooser([&](const QString &, const QString &) -> std::optional<QString> { return folder; });
+    const QModelIndex common = topBranch(*window->frmZxTrees, QStringLiteral("Общие документы"));
+    window->frmZxTrees->TreeView->setCurrentIndex(common);
+    waitFor([&] { return !window->tmGetTable->isActive(); });
+    window->alCommands->action(QStringLiteral("alUploadDir"))->trigger();
+    waitFor([&] { return !window->tmGetTable->isActive(); });
+    settle(500);
+    window->grab().save(out.filePath(QStringLiteral("folder-upload-log.png")));
     delete window;
     return 0;
 }
