@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dmqiraclientdatas.h"
+#include "itemrec.h"
 #include "qiraclientview.h"
 #include "qiraserverfixture.h"
 #include "zxbase.h"
@@ -225,6 +226,15 @@ class RecordingView : public TQiraClientView
 public:
     void ShowMess(bool visible) override { messVisible = visible; }
     QString SelectedTreeID() const override { return selectedTree; }
+    bool SelectedBranch(ItemRec &rec, QString &name) const override
+    {
+        if (selectedTree.isEmpty())
+            return false;
+        rec = selectedRec;
+        rec.Id = selectedTree;
+        name = selectedName;
+        return true;
+    }
     void ShowRepositorySettings() override { ++settingsShown; }
     void ShowFileProgress(bool visible) override
     {
@@ -262,6 +272,8 @@ public:
 
     bool messVisible = false;
     QString selectedTree;
+    ItemRec selectedRec;
+    QString selectedName;
     int settingsShown = 0;
     bool progressVisible = false;
     QList<bool> progressShows;

@@ -195,6 +195,12 @@ public:
     // reach the walk end it and are reported under the walk's title.
     void WalkBranch(const TQiraBranchWalk &walk, bool IsRecursive, const std::function<void(const QString &FileID)> &Step);
 
+    // --- information windows (ui/qirainfodialogs.cpp) ----------------------------------
+    // The current file's local and server names and size.
+    void QiraFileInfo();
+    // The selected branch as the tree loaded it, and the user's rights on it.
+    void InfoDir();
+
     // The server's query behind the focused grid.
     void ViewSQL();
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct ItemRec;
+
 // What the main data module needs of the main window, and nothing more: windows
 // implement it, tests may use a small fake. A view that leaves a part out answers as
 // the window does at start: page 0, 50 rows per page, no preview, the tree shown and
@@ -38,6 +40,8 @@ public:
     // nothing is selected).
     virtual bool IsTreeVisible() const { return true; }
     virtual QString SelectedTreeID() const { return {}; }
+    // The selected branch's record and its label in the tree; false when none.
+    virtual bool SelectedBranch(ItemRec & /*rec*/, QString & /*name*/) const { return false; }
     // Shows the settings page with the focus in the repository-folder box.
     virtual void ShowRepositorySettings() {}
 

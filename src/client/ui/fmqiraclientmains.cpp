@@ -1,7 +1,10 @@
 #include "fmqiraclientmains.h"
 
+#include "fmqirafilter.h"
+
 #include "dmqiraclientdatas.h"
 #include "dmzxdataclient.h"
+#include "fmqirafilter.h"
 #include "fmzxlogin.h"
 #include "folderdialog.h"
 #include "frmzxtrees.h"
@@ -855,6 +858,16 @@ void TfmQiraClientMain::connectFileList()
     handle("alUndoDelFile", [this] { dmQiraClientDatas->DelFile(false); });
     handle("alFullDelFile", [this] { dmQiraClientDatas->FizDelFile(); });
     handle("alFullDelFileAll", [this] { dmQiraClientDatas->FizDelAllFile(); });
+    handle("alFilter", [this] {
+        if (!fmQiraFilters)
+            fmQiraFilters = new TfmQiraFilters(&dmQiraClientDatas->FilterQira, this);
+        if (fmQiraFilters->Dialog() != 1)
+            return;
+        edCurrentPage->setText(QStringLiteral("0"));
+        dmQiraClientDatas->RefreshFileTable();
+    });
+    handle("alFileInfo", [this] { dmQiraClientDatas->QiraFileInfo(); });
+    handle("alDirInfo", [this] { dmQiraClientDatas->InfoDir(); });
     handle("alShowHistory", [this] { dmQiraClientDatas->ShowHostory(dmQiraClientDatas->CurrentFileID()); });
     handle("alCreatePreview", [this] { dmQiraClientDatas->CreatePreview(dmQiraClientDatas->CurrentFileID()); });
     handle("alAllCreatePreview", [this] { dmQiraClientDatas->CreatePreviewAll(true); });
@@ -898,6 +911,16 @@ QString TfmQiraClientMain::SelectedTreeID() const
 {
     const ItemRec *selected = frmZxTrees->SelectedRec();
     return selected ? selected->Id : QString();
+}
+
+bool TfmQiraClientMain::SelectedBranch(ItemRec &rec, QString &name) const
+{
+    const ItemRec *selected = frmZxTrees->SelectedRec();
+    if (!selected)
+        return false;
+    rec = *selected;
+    name = frmZxTrees->TreeView->currentIndex().data().toString();
+    return true;
 }
 
 void TfmQiraClientMain::ShowRepositorySettings()

@@ -22,6 +22,7 @@ class TZxDatasetModel;
 class TQiraFileGrid;
 class TfrmZxTrees;
 class TdmQiraClientDatas;
+class TfmQiraFilters;
 class TzxdmApps;
 
 // The main window: the branch tree beside the file grid, paging and statistics, the
@@ -64,6 +65,7 @@ public:
     void StartGetTable() override;
     bool IsTreeVisible() const override;
     QString SelectedTreeID() const override;
+    bool SelectedBranch(ItemRec &rec, QString &name) const override;
     void ShowRepositorySettings() override;
     void ShowFileProgress(bool visible) override;
     void SetProgressFileName(const QString &text) override;
@@ -157,6 +159,9 @@ public:
     QMenu *pmUser = nullptr;
     QMenu *pmMess = nullptr;
     QMenu *pmMemoProcess = nullptr;
+
+    // Made at the first "Фильтр" and kept, with its fields.
+    TfmQiraFilters *fmQiraFilters = nullptr;
 
     QTimer *tmRun = nullptr;
     QTimer *tmGetTable = nullptr;
