@@ -5,6 +5,7 @@
 #include "whenmodal.h"
 #include "zxgridfooter.h"
 #include "zxinifile.h"
+#include "zxsortedgrid.h"
 #include "zxroot.h"
 
 #include <QHeaderView>
@@ -30,7 +31,7 @@ private:
     // Shows the history of the file and runs check on the open window before closing it
     // with "Закрыть".
     void showHistory(const QString &fileId, const std::function<void(TfmHistoryQiras &)> &check);
-    QStringList column(TQiraHistoryGrid &grid, const QString &title);
+    QStringList column(TZxSortedGrid &grid, const QString &title);
 
     std::unique_ptr<TransferServer> m_server;
     std::unique_ptr<Tzxroot> m_root;
@@ -70,7 +71,7 @@ void TestHistory::showHistory(const QString &fileId, const std::function<void(Tf
     QVERIFY(checked);
 }
 
-QStringList TestHistory::column(TQiraHistoryGrid &grid, const QString &title)
+QStringList TestHistory::column(TZxSortedGrid &grid, const QString &title)
 {
     QStringList values;
     for (int section = 0; section < grid.model()->columnCount(); ++section)
@@ -85,7 +86,7 @@ void TestHistory::versionsListed()
     RecordingResponder responder;
     showHistory(m_threeVersions, [&](TfmHistoryQiras &window) {
         QCOMPARE(window.windowTitle(), QStringLiteral("История"));
-        TQiraHistoryGrid &grid = *window.grHistory;
+        TZxSortedGrid &grid = *window.grHistory;
         QCOMPARE(grid.model()->rowCount(), 3);
         QStringList shown;
         QList<int> widths;
@@ -118,7 +119,7 @@ void TestHistory::localSorting()
     RecordingResponder responder;
     m_server->proxy->clear();
     showHistory(m_threeVersions, [&](TfmHistoryQiras &window) {
-        TQiraHistoryGrid &grid = *window.grHistory;
+        TZxSortedGrid &grid = *window.grHistory;
         int sizeColumn = -1;
         int orderColumn = -1;
         for (int section = 0; section < grid.model()->columnCount(); ++section) {
