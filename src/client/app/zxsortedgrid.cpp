@@ -86,8 +86,6 @@ void TZxSortedGrid::applyColumns()
     auto *check = findChild<TZxCheckDelegate *>();
     if (!check)
         check = new TZxCheckDelegate(this);
-    for (int section = 0; section < m_sorter->columnCount(); ++section)
-        setItemDelegateForColumn(section, nullptr);
     for (const TZxGridColumn &column : std::as_const(m_columns)) {
         const int section = ColumnOf(column.Field);
         if (section < 0)
@@ -96,6 +94,15 @@ void TZxSortedGrid::applyColumns()
         if (column.Check)
             setItemDelegateForColumn(section, check);
     }
+    for (auto it = m_fieldDelegates.cbegin(); it != m_fieldDelegates.cend(); ++it)
+        if (const int section = ColumnOf(it.key()); section >= 0)
+            setItemDelegateForColumn(section, it.value());
+}
+
+void TZxSortedGrid::SetFieldDelegate(const QString &field, QAbstractItemDelegate *delegate)
+{
+    m_fieldDelegates.insert(field, delegate);
+    applyColumns();
 }
 
 int TZxSortedGrid::ColumnOf(const QString &field) const

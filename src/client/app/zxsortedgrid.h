@@ -3,6 +3,7 @@
 #include "zxdbgrid.h"
 #include "zxgridheader.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QStyledItemDelegate>
@@ -34,6 +35,8 @@ public:
     // The rows as they come (a dataset model) and the columns to show of them.
     void SetSource(QAbstractItemModel *model, const QList<TZxGridColumn> &columns);
     QSortFilterProxyModel *sorter() const { return m_sorter; }
+    // The delegate of a field's cells, kept across reloads of the rows.
+    void SetFieldDelegate(const QString &field, QAbstractItemDelegate *delegate);
     // The model column of a field; -1 when not shown.
     int ColumnOf(const QString &field) const;
     // The dataset row under the grid's current index; -1 when none.
@@ -56,6 +59,7 @@ private:
 
     QSortFilterProxyModel *m_sorter;
     QList<TZxGridColumn> m_columns;
+    QHash<QString, QAbstractItemDelegate *> m_fieldDelegates;
     QList<QPair<int, TSortMarker>> m_markers; // in the order they were set
 };
 

@@ -195,6 +195,12 @@ public:
     // reach the walk end it and are reported under the walk's title.
     void WalkBranch(const TQiraBranchWalk &walk, bool IsRecursive, const std::function<void(const QString &FileID)> &Step);
 
+    // --- grants (admin/qiragrants.cpp) --------------------------------------------------
+    // The user, or the role, of the current grant of dmTreeRights, picked in the users
+    // or roles window; "Пусто" clears it.
+    void SelectUser();
+    void SelectRight();
+
     // --- information windows (ui/qirainfodialogs.cpp) ----------------------------------
     // The current file's local and server names and size.
     void QiraFileInfo();

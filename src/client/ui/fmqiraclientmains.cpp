@@ -1,6 +1,7 @@
 #include "fmqiraclientmains.h"
 
 #include "fmqirafilter.h"
+#include "fmqirausers.h"
 
 #include "dmqiraclientdatas.h"
 #include "dmzxdataclient.h"
@@ -46,10 +47,21 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <memory>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+// Runs a window modally; it is freed here, also when its lists fail to load before it
+// shows.
+template <typename TWindow, typename TRun> void openModal(TWindow *window, TRun run)
+{
+    const std::unique_ptr<TWindow> owned(window);
+    owned->setAttribute(Qt::WA_DeleteOnClose, false);
+    run(*owned);
+}
 
 const QString SettingsSection = QStringLiteral("ConnectionSettings");
 const QString SettingsKey = QStringLiteral("TfmQiraClientMain");
@@ -866,6 +878,17 @@ void TfmQiraClientMain::connectFileList()
         edCurrentPage->setText(QStringLiteral("0"));
         dmQiraClientDatas->RefreshFileTable();
     });
+    handle("alUsers", [this] { openModal(new TfmQiraUsers(dmQiraClientDatas, this), [](TfmQiraUsers &w) { w.Dialog(); }); });
+    handle("alRoles", [this] { openModal(new TfdQiraRoles(dmQiraClientDatas, this), [](TfdQiraRoles &w) { w.Dialog(); }); });
+    handle("alRights", [this] {
+        const QString branch = SelectedTreeID();
+        if (branch.isEmpty()) {
+            ErrorBox(QStringLiteral("Не выбрана ветвь! (Rights)"));
+            return;
+        }
+        openModal(new TfmQiraRights(dmQiraClientDatas, this), [&branch](TfmQiraRights &w) { w.Dialog(branch); });
+    });
+    handle("alUserInfo", [this] { openModal(new TfmQiraUserInfos(this), [](TfmQiraUserInfos &w) { w.Dialog(); }); });
     handle("alFileInfo", [this] { dmQiraClientDatas->QiraFileInfo(); });
     handle("alDirInfo", [this] { dmQiraClientDatas->InfoDir(); });
     handle("alShowHistory", [this] { dmQiraClientDatas->ShowHostory(dmQiraClientDatas->CurrentFileID()); });

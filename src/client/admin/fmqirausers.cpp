@@ -1,0 +1,340 @@
+#include "fmqirausers.h"
+
+#include "dmqiraclientdatas.h"
+#include "dmzxdataclient.h"
+#include "fmzxsetpasswd.h"
+#include "zxbase.h"
+#include "zxdataset.h"
+#include "zxdatasetmodel.h"
+#include "zxroot.h"
+#include "zxsortedgrid.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *button(const QString &caption, const char *name, QWidget *parent)
+{
+    auto *created = new QPushButton(caption, parent);
+    created->setObjectName(QString::fromLatin1(name));
+    return created;
+}
+
+QString cellText(TZxDataset &rows, int row, const QString &field)
+{
+    const TZxField *found = rows.FindField(field);
+    return found && row >= 0 && row < rows.RecordCount() ? rows.RowValue(row, found->Index()).toString() : QString();
+}
+
+// The users' role column: the role's name in place of its identifier.
+class TRoleNameDelegate : public QStyledItemDelegate
+{
+public:
+    TRoleNameDelegate(TZxDataset *roles, QObject *parent) : QStyledItemDelegate(parent), m_roles(roles) {}
+
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        const QString id = value.toString();
+        for (int row = 0; row < m_roles->RecordCount(); ++row)
+            if (cellText(*m_roles, row, QStringLiteral("roleid")) == id)
+                return cellText(*m_roles, row, QStringLiteral("rolename"));
+        return id;
+    }
+
+private:
+    TZxDataset *m_roles;
+};
+
+const QList<TZxGridColumn> UserColumns{
+    {QStringLiteral("user_id"), QStringLiteral("ID пользователя"), 75},
+    {QStringLiteral("login"), QStringLiteral("Логин"), 131},
+    {QStringLiteral("Roleid"), QStringLiteral("Права"), 145},
+    {QStringLiteral("active"), QStringLiteral("Вкл."), 44, true},
+    {QStringLiteral("password"), QStringLiteral("MD5 Пароля"), 69},
+    {QStringLiteral("commentrole"), QStringLiteral("Примечание"), 97},
+    {QStringLiteral("name"), QStringLiteral("Фамилия"), 84},
+    {QStringLiteral("firstname"), QStringLiteral("Имя"), 55},
+    {QStringLiteral("middlename"), QStringLiteral("Отчество"), 79},
+    {QStringLiteral("company"), QStringLiteral("Компания"), 98},
+    {QStringLiteral("jobtitle"), QStringLiteral("Должность"), 77},
+    {QStringLiteral("last_datetime"), QStringLiteral("Последний вход"), 105},
+    {QStringLiteral("email"), QStringLiteral("Контакты|Email"), 46},
+    {QStringLiteral("phone"), QStringLiteral("Контакты|Телефон"), 43},
+    {QStringLiteral("order_ins"), QStringLiteral("Сортировка"), 73},
+};
+
+const QList<TZxGridColumn> RoleColumns{
+    {QStringLiteral("roleid"), QStringLiteral("ID роли"), 47},
+    {QStringLiteral("rolename"), QStringLiteral("Название"), 314},
+    {QStringLiteral("order_roles"), QStringLiteral("Сортировка"), 71},
+    {QStringLiteral("commentrole"), QStringLiteral("Примечание"), 100},
+    {QStringLiteral("active"), QStringLiteral("Активна"), 79, true},
+    {QStringLiteral("pubrole"), QStringLiteral("Публична"), 63, true},
+};
+
+const QList<TZxGridColumn> RightColumns{
+    {QStringLiteral("tree_rightid"), QStringLiteral("id дерева"), 46},
+    {QStringLiteral("login"), QStringLiteral("Пользователь|Логин"), 91},
+    {QStringLiteral("fio"), QStringLiteral("Пользователь|ФИО"), 91},
+    {QStringLiteral("rolename"), QStringLiteral("Права"), 85},
+    {QStringLiteral("admtree"), QStringLiteral("Админ"), 48, true},
+    {QStringLiteral("rtree"), QStringLiteral("Операции с деревом|Чтение"), 60, true},
+    {QStringLiteral("wtree"), QStringLiteral("Операции с деревом|Запись"), 52, true},
+    {QStringLiteral("rfile"), QStringLiteral("Операции с файлами|Чтение"), 52, true},
+    {QStringLiteral("wfile"), QStringLiteral("Операции с файлами|Запись"), 52, true},
+    {QStringLiteral("rmyfile"), QStringLiteral("Операции с файлами|Только свои файлы"), 76, true},
+    {QStringLiteral("comment_right"), QStringLiteral("Примечание"), 169},
+};
+
+// "Просмотреть SQL" and, where the grid can be edited, the edit-mode switch.
+void addGridMenu(TZxSortedGrid *grid, TdmQiraClientDatas *data, bool editSwitch)
+{
+    auto *menu = new QMenu(grid);
+    menu->addAction(QStringLiteral("Просмотреть SQL"), grid, [grid, data] {
+        grid->setFocus();
+        data->ViewSQL();
+    });
+    if (editSwitch)
+        menu->addAction(QStringLiteral("Режим редактирования"), grid, [grid] {
+            grid->setReadOnly(!grid->readOnly());
+            grid->setIncrementalSearch(grid->readOnly());
+        });
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
+                     [grid, menu](const QPoint &at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+}
+
+} // namespace
+
+TfmQiraPickList::TfmQiraPickList(const QString &settingId, TdmQiraClientDatas *data, QWidget *parent)
+    : Tzxforms(settingId, parent), m_data(data)
+{
+    FormCreate();
+    grid = new TZxSortedGrid(this);
+    paTools = new QWidget(this);
+    paTools->setObjectName(QStringLiteral("paTools"));
+    btnOk = button(QStringLiteral("Выбрать"), "btnOk", paTools);
+    btnOk->setDefault(true);
+    btnCancel = button(QStringLiteral("Отмена"), "btnCancel", paTools);
+    btnClear = button(QStringLiteral("Пусто"), "btnClear", paTools);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnClear, &QPushButton::clicked, this, [this] { done(QiraPick::Nobody); });
+    auto *tools = new QHBoxLayout(paTools);
+    tools->addStretch();
+    tools->addWidget(btnOk);
+    tools->addWidget(btnCancel);
+    tools->addWidget(btnClear);
+    // A double click picks, but only where the window serves as a picker.
+    connect(grid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (!paTools->isHidden())
+            accept();
+    });
+    addGridMenu(grid, data, true);
+}
+
+int TfmQiraPickList::run(bool picker)
+{
+    paTools->setVisible(picker);
+    const int result = exec();
+    if (result == QDialog::Accepted)
+        return QiraPick::Chosen;
+    return result == QiraPick::Nobody ? QiraPick::Nobody : QiraPick::Cancelled;
+}
+
+TfmQiraUsers::TfmQiraUsers(TdmQiraClientDatas *data, QWidget *parent)
+    : TfmQiraPickList(QStringLiteral("TfmQiraUsers"), data, parent)
+{
+    setWindowTitle(QStringLiteral("Пользователи"));
+    grid->setObjectName(QStringLiteral("gdeUsers"));
+    grid->setAccessibleName(QStringLiteral("Пользователи"));
+    grid->SetSource(data->dmDCUsers->dsData, UserColumns);
+    grid->SetFieldDelegate(QStringLiteral("Roleid"), new TRoleNameDelegate(data->dmDCRoles->iqData, grid));
+    paButtonsUser = new QWidget(this);
+    paButtonsUser->setObjectName(QStringLiteral("paButtonsUser"));
+    btnSetPassword = button(QStringLiteral("Задать пароль"), "btnSetPassword", paButtonsUser);
+    connect(btnSetPassword, &QPushButton::clicked, this, &TfmQiraUsers::SetPassword);
+    auto *top = new QHBoxLayout(paButtonsUser);
+    top->addWidget(btnSetPassword);
+    top->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(paButtonsUser);
+    layout->addWidget(grid, 1);
+    layout->addWidget(paTools);
+}
+
+int TfmQiraUsers::Dialog()
+{
+    TUserInfo ignored;
+    m_asPicker = false;
+    return Select(ignored);
+}
+
+int TfmQiraUsers::Select(TUserInfo &UserInp)
+{
+    m_data->dmDCRoles->Open();
+    m_data->dmDCUsers->Open();
+    const int result = run(m_asPicker);
+    TZxDataset &rows = *m_data->dmDCUsers->iqData;
+    if (result == QiraPick::Nobody) {
+        UserInp = TUserInfo();
+        return QiraPick::Chosen;
+    }
+    if (result == QiraPick::Chosen) {
+        const int row = grid->CurrentSourceRow();
+        UserInp.UserID = cellText(rows, row, QStringLiteral("user_id"));
+        UserInp.Login = cellText(rows, row, QStringLiteral("login"));
+        UserInp.FIO = cellText(rows, row, QStringLiteral("name")) + u' ' + cellText(rows, row, QStringLiteral("firstname"))
+                      + u' ' + cellText(rows, row, QStringLiteral("middlename"));
+        UserInp.RoleID = cellText(rows, row, QStringLiteral("Roleid"));
+    }
+    return result;
+}
+
+void TfmQiraUsers::SetPassword()
+{
+    TZxDataset &rows = *m_data->dmDCUsers->iqData;
+    if (rows.IsEmpty())
+        return;
+    const int row = grid->CurrentSourceRow();
+    if (row >= 0 && row != rows.CurrentRow())
+        rows.MoveTo(row);
+    QString password;
+    auto *window = new TfmZxSetPasswds(this);
+    if (window->Dialog(password) != QDialog::Accepted)
+        return;
+    if (rows.State() == TZxDatasetState::Browse)
+        rows.Edit();
+    // Only the digest leaves this window.
+    rows.FieldByName(QStringLiteral("password")).SetValue(TextMD5(password));
+    rows.Post();
+}
+
+TfdQiraRoles::TfdQiraRoles(TdmQiraClientDatas *data, QWidget *parent)
+    : TfmQiraPickList(QStringLiteral("TfdQiraRoles"), data, parent)
+{
+    setWindowTitle(QStringLiteral("Права"));
+    grid->setObjectName(QStringLiteral("grRoles"));
+    grid->setAccessibleName(QStringLiteral("Виды прав"));
+    grid->SetSource(data->dmDCRoles->dsData, RoleColumns);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(grid, 1);
+    layout->addWidget(paTools);
+}
+
+int TfdQiraRoles::Dialog()
+{
+    TRoleInfo ignored;
+    m_asPicker = false;
+    return Select(ignored);
+}
+
+int TfdQiraRoles::Select(TRoleInfo &Role)
+{
+    m_data->dmDCRoles->Open();
+    const int result = run(m_asPicker);
+    TZxDataset &rows = *m_data->dmDCRoles->iqData;
+    if (result == QiraPick::Nobody) {
+        Role = TRoleInfo();
+        return QiraPick::Chosen;
+    }
+    if (result == QiraPick::Chosen) {
+        const int row = grid->CurrentSourceRow();
+        Role.RoleID = cellText(rows, row, QStringLiteral("roleid"));
+        Role.RoleName = cellText(rows, row, QStringLiteral("rolename"));
+    }
+    return result;
+}
+
+TfmQiraRights::TfmQiraRights(TdmQiraClientDatas *data, QWidget *parent)
+    : Tzxforms(QStringLiteral("TfmQiraRights"), parent), m_data(data)
+{
+    FormCreate();
+    setWindowTitle(QStringLiteral("Права"));
+    grRights = new TZxSortedGrid(this);
+    grRights->setObjectName(QStringLiteral("grRights"));
+    grRights->setAccessibleName(QStringLiteral("Права на ветвь"));
+    grRights->SetSource(data->dmTreeRights->dsData, RightColumns);
+    grRights->setReadOnly(false);
+    grRights->setIncrementalSearch(false);
+    const auto pick = [this](const QString &field, const QString &hint, void (TdmQiraClientDatas::*select)()) {
+        auto *picker = new TZxCellButtonDelegate(hint, grRights);
+        grRights->SetFieldDelegate(field, picker);
+        connect(picker, &TZxCellButtonDelegate::buttonClicked, this, [this, select](const QModelIndex &index) {
+            m_data->dmTreeRights->iqData->MoveTo(grRights->sorter()->mapToSource(index).row());
+            (m_data->*select)();
+        });
+    };
+    pick(QStringLiteral("login"), QStringLiteral("Выбрать пользователя"), &TdmQiraClientDatas::SelectUser);
+    pick(QStringLiteral("fio"), QStringLiteral("Выбрать пользователя"), &TdmQiraClientDatas::SelectUser);
+    pick(QStringLiteral("rolename"), QStringLiteral("Выбрать права"), &TdmQiraClientDatas::SelectRight);
+    addGridMenu(grRights, data, false);
+    btnOk = button(QStringLiteral("Закрыть"), "btnOk", this);
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::reject);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnOk);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(grRights, 1);
+    layout->addLayout(bottom);
+}
+
+int TfmQiraRights::Dialog(const QString &TreeID)
+{
+    RefreshData(TreeID);
+    return exec();
+}
+
+void TfmQiraRights::RefreshData(const QString &TreeID)
+{
+    FTreeID = TreeID;
+    m_data->dmTreeRights->SetParam(TreeID);
+    m_data->dmTreeRights->Open();
+}
+
+TfmQiraUserInfos::TfmQiraUserInfos(QWidget *parent) : Tzxforms(QStringLiteral("TfmQiraUserInfos"), parent)
+{
+    FormCreate();
+    setWindowTitle(QStringLiteral("О пользователе"));
+    mtUserInfo = new TZxDataset(QStringLiteral("mtUserInfo"), this);
+    mtUserInfo->SetFields({TZxFieldDef::Text(QStringLiteral("Param"), 150), TZxFieldDef::Text(QStringLiteral("Value"), 150)});
+    grUserInfo = new TZxSortedGrid(this);
+    grUserInfo->setObjectName(QStringLiteral("grUserInfo"));
+    grUserInfo->setAccessibleName(QStringLiteral("О пользователе"));
+    grUserInfo->SetSource(new TZxDatasetModel(mtUserInfo, this),
+                          {{QStringLiteral("Param"), QStringLiteral("Параметры"), 150},
+                           {QStringLiteral("Value"), QStringLiteral("Значение"), 300}});
+    btnClose = button(QStringLiteral("Закрыть"), "btnClose", this);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btnClose);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(grUserInfo, 1);
+    layout->addLayout(bottom);
+    SetDesignedSize(500, 260);
+}
+
+int TfmQiraUserInfos::Dialog()
+{
+    mtUserInfo->SetFields(mtUserInfo->FieldDefs());
+    const TZxSessionInfo &session = Tzxroot::Instance()->Sess;
+    const QList<QPair<QString, QString>> rows{{QStringLiteral("Login"), session.Login},
+                                              {QStringLiteral("UserID"), session.UserID},
+                                              {QStringLiteral("RoleID"), session.RoleID},
+                                              {QStringLiteral("RoleName"), session.RoleName}};
+    for (const auto &[param, value] : rows) {
+        mtUserInfo->Append();
+        mtUserInfo->FieldByName(QStringLiteral("Param")).SetValue(param);
+        mtUserInfo->FieldByName(QStringLiteral("Value")).SetValue(value);
+        mtUserInfo->Post();
+    }
+    mtUserInfo->First();
+    return exec();
+}
