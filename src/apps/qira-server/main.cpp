@@ -4,6 +4,7 @@
 #include "qirasqlstore.h"
 #include "zxbase.h"
 #include "zxerror.h"
+#include "zxtls.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -177,6 +178,12 @@ int main(int argc, char **argv)
          QStringLiteral("8211")},
         {QStringLiteral("listen"), QStringLiteral("Address to listen on (127.0.0.1; 0.0.0.0 for every interface)."),
          QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("tls-cert"),
+         QStringLiteral("Serve TLS (HTTPS) on the HTTP port with this PEM certificate (followed by its chain); "
+                        "plain HTTP is then refused there. Needs --tls-key."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("tls-key"), QStringLiteral("The PEM private key of --tls-cert, without a passphrase."),
+         QStringLiteral("FILE")},
         {QStringLiteral("demo"), QStringLiteral("Fill a new store with the demonstration and print its demo accounts.")},
         {QStringLiteral("init-admin"),
          QStringLiteral("Create an administrator with this login, the password read from standard input, and exit."),
@@ -204,6 +211,19 @@ int main(int argc, char **argv)
     serverOptions.TcpPort = portOption(parser, QStringLiteral("port"));
     const int httpPort = portOption(parser, QStringLiteral("http-port"));
     serverOptions.HttpPort = httpPort == 0 ? -1 : httpPort;
+    const bool tls = parser.isSet(QStringLiteral("tls-cert")) || parser.isSet(QStringLiteral("tls-key"));
+    if (tls) {
+        if (!parser.isSet(QStringLiteral("tls-cert")) || !parser.isSet(QStringLiteral("tls-key")))
+            fail(QStringLiteral("--tls-cert and --tls-key go together"));
+        if (serverOptions.HttpPort < 0)
+            fail(QStringLiteral("--tls-cert needs the HTTP port, which --http-port 0 switches off"));
+        try {
+            serverOptions.HttpTls =
+                ZxServerTls(parser.value(QStringLiteral("tls-cert")), parser.value(QStringLiteral("tls-key")));
+        } catch (const EZxError &error) {
+            fail(QStringLiteral("TLS: ") + error.message());
+        }
+    }
 
     TQiraStoreOptions storeOptions;
     setDefaultRights(parser.value(QStringLiteral("default-rights")), storeOptions);
@@ -242,9 +262,10 @@ int main(int argc, char **argv)
     }
     quitOnSignals(app);
     const QString address = serverOptions.Address.toString();
-    say(QStringLiteral("qira-server %1 serving %2: tcp %3:%4, http %5")
+    say(QStringLiteral("qira-server %1 serving %2: tcp %3:%4, %5 %6")
             .arg(TQiraServerMethods::Version(), store->dataDir(), address)
             .arg(host.TcpPort())
+            .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
             .arg(host.HttpPort() ? QStringLiteral("%1:%2").arg(address).arg(host.HttpPort()) : QStringLiteral("off")));
     const int result = app.exec();
     say(QStringLiteral("Stopping: closing connections and waiting for running calls."));
