@@ -420,6 +420,25 @@ QVariant decimalValue(const QVariant &value, const TQiraFileCatalog::Entry &entr
 
 } // namespace
 
+QVariant TQiraSqlStore::postedValue(const TQiraFileCatalog::Entry &entry, const QVariant &value) const
+{
+    switch (entry.kind) {
+    case TQiraFileCatalog::Kind::Text:
+        return textValue(value, entry);
+    case TQiraFileCatalog::Kind::Integer: {
+        const qint64 number = value.isNull() || !value.isValid() ? 0 : value.toLongLong();
+        if (entry.column.name == QStringLiteral("del") && number != 0 && number != 1)
+            throw EQiraRequestError(QStringLiteral("Признак удаления файла должен быть 0 или 1"));
+        return number;
+    }
+    case TQiraFileCatalog::Kind::Decimal:
+        return decimalValue(value, entry);
+    case TQiraFileCatalog::Kind::DateTime:
+        return toDb(value.toDateTime());
+    }
+    Q_UNREACHABLE();
+}
+
 void TQiraSqlStore::applyFileChanges(const TQiraSession &session, const QList<TQiraRowChange> &changes)
 {
     Transaction tx(*this);
@@ -480,26 +499,8 @@ void TQiraSqlStore::applyFileInsert(const TQiraSession &session, const TQiraRowC
         if (!e.clientWritable || name == QStringLiteral("fileid") || name == QStringLiteral("treeid")
             || name == QStringLiteral("working_user") || !change.hasNewValue(name))
             continue;
-        const QVariant v = change.newValue(name);
-        QVariant stored;
-        switch (e.kind) {
-        case TQiraFileCatalog::Kind::Text:
-            stored = textValue(v, e);
-            break;
-        case TQiraFileCatalog::Kind::Integer:
-            stored = v.isNull() || !v.isValid() ? QVariant(0) : QVariant(v.toLongLong());
-            if (name == QStringLiteral("del") && stored.toLongLong() != 0 && stored.toLongLong() != 1)
-                throw EQiraRequestError(QStringLiteral("Признак удаления файла должен быть 0 или 1"));
-            break;
-        case TQiraFileCatalog::Kind::Decimal:
-            stored = decimalValue(v, e);
-            break;
-        case TQiraFileCatalog::Kind::DateTime:
-            stored = toDb(v.toDateTime());
-            break;
-        }
         names.append(name);
-        values.append(stored);
+        values.append(postedValue(e, change.newValue(name)));
     }
     const QDateTime stamp = now();
     names << QStringLiteral("usercreate") << QStringLiteral("datecreate") << QStringLiteral("userupdate")
@@ -540,25 +541,8 @@ void TQiraSqlStore::applyFileModify(const TQiraSession &session, const TQiraRowC
             values << target << branch.path;
             continue;
         }
-        QVariant stored;
-        switch (e.kind) {
-        case TQiraFileCatalog::Kind::Text:
-            stored = textValue(v, e);
-            break;
-        case TQiraFileCatalog::Kind::Integer:
-            stored = v.isNull() || !v.isValid() ? QVariant(0) : QVariant(v.toLongLong());
-            if (name == QStringLiteral("del") && stored.toLongLong() != 0 && stored.toLongLong() != 1)
-                throw EQiraRequestError(QStringLiteral("Признак удаления файла должен быть 0 или 1"));
-            break;
-        case TQiraFileCatalog::Kind::Decimal:
-            stored = decimalValue(v, e);
-            break;
-        case TQiraFileCatalog::Kind::DateTime:
-            stored = toDb(v.toDateTime());
-            break;
-        }
         sets.append(name + QStringLiteral(" = ?"));
-        values.append(stored);
+        values.append(postedValue(e, v));
     }
     sets << QStringLiteral("userupdate = ?") << QStringLiteral("dateupdate = ?");
     values << session.login << toDb(now());
