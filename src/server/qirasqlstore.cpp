@@ -324,14 +324,14 @@ QString checkedId(const QString &text, const QString &what)
 
 QString checkedName(const QString &text, const QString &what)
 {
+    // Checked before trimming: "\t../x" is refused, not quietly kept as "../x".
+    if (const qsizetype at = HostileCharAt(text); at >= 0)
+        throw EQiraRequestError(QStringLiteral("%1: в названии есть недопустимый знак %2").arg(what, CharCodeText(text.at(at))));
     const QString name = ZxTrim(text);
     if (name.isEmpty())
         throw EQiraRequestError(QStringLiteral("%1: пустое название").arg(what));
     if (name.size() > 1365)
         throw EQiraRequestError(QStringLiteral("%1: название длиннее 1365 знаков").arg(what));
-    for (QChar c : name)
-        if (c.unicode() < 32)
-            throw EQiraRequestError(QStringLiteral("%1: в названии есть управляющие знаки").arg(what));
     return name;
 }
 

@@ -42,17 +42,17 @@ bool isZeroDate(const QDateTime &value)
     return !value.isValid() || value.date() <= QDate(1899, 12, 30);
 }
 
-// One component of a client path: no separators, no device or parent names.
+// One component of a client path: no separators, no device or parent names, nothing
+// that fools a person or a terminal.
 QString safeComponent(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
-            out += u'_';
-        else
-            out += c;
-    }
+    for (QChar c : text)
+        out += QStringLiteral("\\/:*?\"<>|").contains(c) ? QChar(u'_') : c;
+    // Names stored before such characters were refused still never reach a client.
+    for (qsizetype at = HostileCharAt(out); at >= 0; at = HostileCharAt(out))
+        out[at] = u'_';
     out = ZxTrim(out);
     while (out.endsWith(u'.') || out.endsWith(u' '))
         out.chop(1);
@@ -399,6 +399,9 @@ QVariant textValue(const QVariant &value, const TQiraFileCatalog::Entry &entry)
     const QString text = value.toString();
     if (entry.column.size > 0 && text.size() > entry.column.size)
         throw EQiraRequestError(QStringLiteral("Значение столбца %1 длиннее %2 знаков").arg(entry.column.name).arg(entry.column.size));
+    if (const qsizetype at = entry.isName ? HostileCharAt(text) : -1; at >= 0)
+        throw EQiraRequestError(QStringLiteral("Значение столбца %1 содержит недопустимый в имени файла знак %2")
+                                    .arg(entry.column.name, CharCodeText(text.at(at))));
     return text;
 }
 

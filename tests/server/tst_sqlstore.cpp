@@ -29,6 +29,8 @@ private slots:
     void serverManagedColumnsIgnored();
     void repeatedChangeLogIsAccepted();
     void clientFileNameStaysInside();
+    void hostileNames_data();
+    void hostileNames();
     void sqlTexts();
 };
 
@@ -563,6 +565,61 @@ void TestSqlStore::clientFileNameStaysInside()
     }
     const QString con = fx.file(fx.branch(QStringLiteral("NUL")), QStringLiteral("con"), {{QStringLiteral("fileext"), QStringLiteral("txt")}});
     QCOMPARE(fx.store->clientFileName(fx.admin, con), QStringLiteral("_NUL\\_con.txt"));
+}
+
+void TestSqlStore::hostileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code"); // named in the refusal
+    // As a client file name when stored unchecked; empty where no database can hold it.
+    QTest::addColumn<QString>("givenOut");
+    QTest::newRow("tab before a climb") << QStringLiteral("\t../x.txt") << "U+0009" << "_.._x.txt";
+    QTest::newRow("C0 inside") << QStringLiteral("a\x01" "b") << "U+0001" << "a_b";
+    QTest::newRow("DEL") << QStringLiteral("a\x7f") << "U+007F" << "a_";
+    QTest::newRow("C1 next line") << QStringLiteral("a\u0085b") << "U+0085" << "a_b";
+    QTest::newRow("C1 control sequence introducer") << QStringLiteral("a\u009b31mb") << "U+009B" << "a_31mb";
+    QTest::newRow("right-to-left override") << QStringLiteral("report\u202efdp.exe") << "U+202E" << "report_fdp.exe";
+    QTest::newRow("isolate") << QStringLiteral("a\u2067b") << "U+2067" << "a_b";
+    QTest::newRow("right-to-left mark") << QStringLiteral("a\u200fb") << "U+200F" << "a_b";
+    QTest::newRow("unpaired surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") << "U+D800" << "";
+}
+
+// Names that could fool a person or a terminal are refused where they are stored, and
+// any stored before that never reach a client file name.
+void TestSqlStore::hostileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QFETCH(QString, givenOut);
+    ServerFixture fx;
+    const QString branch = fx.branch(QStringLiteral("Отчеты"));
+    const QString file = fx.file(branch, QStringLiteral("отчет"));
+    const QString before = fx.snapshot();
+    const QList<std::pair<const char *, std::function<void()>>> steps{
+        {"new branch", [&] { fx.store->insertBranch(fx.admin, NewID(), branch, name); }},
+        {"renamed branch", [&] { fx.store->renameBranch(fx.admin, branch, name); }},
+        {"new file", [&] { fx.file(branch, name); }},
+        {"new file's extension", [&] { fx.file(branch, QStringLiteral("x"), {{QStringLiteral("fileext"), name}}); }},
+        {"renamed file", [&] { fx.store->applyFileChanges(fx.admin, {ServerFixture::modifyRow(file, {{QStringLiteral("filename"), name}})}); }},
+    };
+    for (const auto &[what, step] : steps) {
+        try {
+            step();
+            QFAIL(what);
+        } catch (const EQiraRequestError &error) {
+            QVERIFY2(error.message().contains(code), qPrintable(QString::fromLatin1(what) + u' ' + error.message()));
+        }
+    }
+    QCOMPARE(fx.snapshot(), before);
+
+    if (givenOut.isEmpty())
+        return;
+    QSqlQuery plant(fx.store->connection());
+    QVERIFY(plant.prepare(QStringLiteral("UPDATE files SET filename = ?, fileext = '' WHERE fileid = ?")));
+    plant.addBindValue(name);
+    plant.addBindValue(file);
+    QVERIFY(plant.exec());
+    QCOMPARE(fx.store->clientFileName(fx.admin, file), QStringLiteral("Отчеты\\") + givenOut);
 }
 
 void TestSqlStore::sqlTexts()
