@@ -146,6 +146,10 @@ private:
     Branch branchOrThrow(const QString &treeId);
     std::optional<FileInfo> findFile(const QString &fileId);
     FileInfo fileOrThrow(const QString &fileId);
+    // The file when the session holds a file right on it (the own-files limit included);
+    // otherwise as if it did not exist.
+    std::optional<FileInfo> visibleFile(const TQiraSession &session, const QString &fileId);
+    FileInfo visibleFileOrThrow(const TQiraSession &session, const QString &fileId);
     // The grants on the branches a condition on "b.treepath" selects.
     QList<TQiraRights::Grant> readGrants(const QString &where, const QVariantList &params);
     QList<TQiraRights::Grant> grantsFor(const QStringList &paths);

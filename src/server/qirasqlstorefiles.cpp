@@ -99,6 +99,26 @@ TQiraSqlStore::FileInfo TQiraSqlStore::fileOrThrow(const QString &fileId)
     return *file;
 }
 
+std::optional<TQiraSqlStore::FileInfo> TQiraSqlStore::visibleFile(const TQiraSession &session, const QString &fileId)
+{
+    const auto file = findFile(ZxTrim(fileId));
+    if (!file)
+        return std::nullopt;
+    const TQiraRights::Flags flags = flagsAt(session, file->treePath);
+    if (!(flags.readsFiles() || flags.wfile) || (flags.rmyfile && file->userCreate != session.login))
+        return std::nullopt;
+    return file;
+}
+
+TQiraSqlStore::FileInfo TQiraSqlStore::visibleFileOrThrow(const TQiraSession &session, const QString &fileId)
+{
+    const auto file = visibleFile(session, fileId);
+    // A file the user may not see is answered exactly like one that does not exist.
+    if (!file)
+        throw EQiraRequestError(QStringLiteral("Файл \"%1\" не найден").arg(ZxTrim(fileId)));
+    return *file;
+}
+
 void TQiraSqlStore::requireFileRead(const TQiraSession &session, const FileInfo &file)
 {
     const TQiraRights::Flags flags = flagsAt(session, file.treePath);
@@ -150,7 +170,7 @@ TQiraSqlStore::Where TQiraSqlStore::listWhere(const TQiraSession &session, const
     if (!fileId.isEmpty()) {
         // One file is found by its key wherever it lives; the branch of the request
         // need not be its own.
-        const auto file = findFile(fileId);
+        const auto file = visibleFile(session, fileId);
         if (!file) {
             w.nothing = true;
             return w;
@@ -465,7 +485,7 @@ void TQiraSqlStore::applyFileChanges(const TQiraSession &session, const QList<TQ
         case TQiraRowChange::State::Deleted: {
             // Files leave the store only by an administrator's purge; a deleted row
             // marks the file deleted.
-            const auto file = findFile(ZxTrim(change.originalValue(QStringLiteral("fileid")).toString()));
+            const auto file = visibleFile(session, change.originalValue(QStringLiteral("fileid")).toString());
             if (!file)
                 break;
             requireFileWrite(session, *file);
@@ -521,7 +541,7 @@ void TQiraSqlStore::applyFileInsert(const TQiraSession &session, const TQiraRowC
 
 void TQiraSqlStore::applyFileModify(const TQiraSession &session, const TQiraRowChange &change, const QString &fileId)
 {
-    FileInfo file = fileOrThrow(fileId);
+    FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileWrite(session, file);
     QStringList sets;
     QVariantList values;
@@ -608,7 +628,7 @@ void TQiraSqlStore::purgeFile(const TQiraSession &session, const QString &fileId
 
 QString TQiraSqlStore::clientFileName(const TQiraSession &session, const QString &fileId)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     const QStringList paths = TQiraRights::pathAndAncestors(file.treePath);
     QStringList marks;
@@ -632,7 +652,7 @@ QString TQiraSqlStore::clientFileName(const TQiraSession &session, const QString
 
 QString TQiraSqlStore::serverFileName(const TQiraSession &session, const QString &fileId, bool raiseWhenMissing)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     if (file.contentKey.isEmpty() || !m_content.contains(file.contentKey)) {
         if (raiseWhenMissing)
@@ -644,14 +664,14 @@ QString TQiraSqlStore::serverFileName(const TQiraSession &session, const QString
 
 qint64 TQiraSqlStore::fileSize(const TQiraSession &session, const QString &fileId)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     return file.contentKey.isEmpty() ? 0 : file.sizeBytes;
 }
 
 QByteArray TQiraSqlStore::readFilePart(const TQiraSession &session, const QString &fileId, qint64 from, qint64 to)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     if (from < 0 || to < 0)
         throw EQiraRequestError(QStringLiteral("Недопустимый диапазон байт %1–%2").arg(from).arg(to));
@@ -680,7 +700,7 @@ void requireFreeOrMine(const QString &holder, const TQiraSession &session)
 qint64 TQiraSqlStore::putChunk(const TQiraSession &session, TQiraUpload &upload, const QString &fileId,
                                const QByteArray &chunk, qint64 declaredSize, const QString &status)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileWrite(session, file);
     requireFreeOrMine(file.workingUser, session);
     return upload.put(file.fileId, chunk, declaredSize, status);
@@ -688,7 +708,7 @@ qint64 TQiraSqlStore::putChunk(const TQiraSession &session, TQiraUpload &upload,
 
 void TQiraSqlStore::beginChange(const TQiraSession &session, TQiraUpload &upload, const TQiraHistoryInfo &info)
 {
-    const FileInfo file = fileOrThrow(info.fileid);
+    const FileInfo file = visibleFileOrThrow(session, info.fileid);
     requireFileWrite(session, file);
     requireFreeOrMine(file.workingUser, session);
     if (ZxTrim(info.histid).isEmpty() || info.histid.size() > 100)
@@ -771,7 +791,7 @@ TQiraHistoryInfo TQiraSqlStore::recordVersion(const TQiraSession &session, const
 {
     Transaction tx(*this);
     QiraCheckInSteps::reach(TQiraCheckInStep::VersionBegin);
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileWrite(session, file);
     requireFreeOrMine(file.workingUser, session);
     QSqlQuery seen = exec(QStringLiteral("SELECT COUNT(*) FROM versions WHERE histid = ?"), {info.histid});
@@ -821,7 +841,7 @@ void TQiraSqlStore::storeVersion(const TQiraSession &session, const QString &fil
 
 TQiraRowSet TQiraSqlStore::history(const TQiraSession &session, const QString &fileId)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     QList<TQiraColumn> columns;
     const auto add = [&columns](const char *name, TQiraColumnType type, int size = 0) {
@@ -857,7 +877,7 @@ TQiraRowSet TQiraSqlStore::history(const TQiraSession &session, const QString &f
 
 TQiraFileContent TQiraSqlStore::currentContent(const TQiraSession &session, const QString &fileId)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     return {file.fileId, file.contentKey, file.sizeBytes};
 }
@@ -867,7 +887,7 @@ QString TQiraSqlStore::contentPath(const TQiraFileContent &content) const { retu
 void TQiraSqlStore::setPreview(const TQiraSession &session, const QString &fileId, const QByteArray &png)
 {
     Transaction tx(*this);
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     exec(QStringLiteral("DELETE FROM previews WHERE fileid = ?"), {file.fileId});
     exec(QStringLiteral("INSERT INTO previews (fileid, blob_pic, datecreate) VALUES (?, ?, ?)"),

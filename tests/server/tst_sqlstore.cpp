@@ -236,10 +236,11 @@ void TestSqlStore::rightsMatrix_data()
             fx.store->applyTabuChanges(s, {ServerFixture::insertRow({{QStringLiteral("tabuname"), QStringLiteral("*.tmp")}})});
         };
     });
+    // A file the user may write but not read: he sees it, so he is told which right he lacks.
     QTest::newRow("preview of an unreadable file") << Prepare([](ServerFixture &fx) -> Call {
-        const QString hidden = fx.branch(QStringLiteral("H"));
-        fx.grant(hidden, QStringLiteral("other"), QString(), QStringLiteral("rtree,rfile"));
-        const QString id = fx.file(hidden, QStringLiteral("secret"));
+        const QString writeOnly = fx.branch(QStringLiteral("W"));
+        fx.grant(writeOnly, QStringLiteral("user"), QString(), QStringLiteral("rtree,wfile"));
+        const QString id = fx.file(writeOnly, QStringLiteral("secret"));
         return [&fx, id](const TQiraSession &s) { fx.store->setPreview(s, id, "png"); };
     });
 }
@@ -291,8 +292,9 @@ void TestSqlStore::ownFilesOnly()
     TQiraFilter all = ServerFixture::listOf(QString());
     all.IsShowAll = true;
     QCOMPARE(ServerFixture::names(fx.store->files(fx.other, all, QStringLiteral("iqFiles"))), QStringList{QStringLiteral("theirs")});
-    QVERIFY_THROWS_EXCEPTION(EQiraRightsError, fx.store->readFilePart(fx.user, theirs, 0, 10));
-    QVERIFY_THROWS_EXCEPTION(EQiraRightsError,
+    // Another user's file there is answered as if it did not exist.
+    QVERIFY_THROWS_EXCEPTION(EQiraRequestError, fx.store->readFilePart(fx.user, theirs, 0, 10));
+    QVERIFY_THROWS_EXCEPTION(EQiraRequestError,
                              fx.store->applyFileChanges(fx.user, {ServerFixture::modifyRow(theirs, {{QStringLiteral("comment_file"), QStringLiteral("x")}})}));
     fx.store->applyFileChanges(fx.user, {ServerFixture::modifyRow(mine, {{QStringLiteral("comment_file"), QStringLiteral("x")}})});
 }

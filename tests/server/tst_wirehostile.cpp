@@ -239,6 +239,8 @@ private slots:
     void partRanges();
     void guessedIdentifiers_data();
     void guessedIdentifiers();
+    void hiddenFileAnswersLikeMissing_data();
+    void hiddenFileAnswersLikeMissing();
     void refreshAfterTheGrantIsGone();
 };
 
@@ -676,6 +678,85 @@ void TestWireHostile::guessedIdentifiers()
     QCOMPARE(MethodsFixture::download(*fresh, plain), QByteArray("видимое содержимое"));
 }
 
+void TestWireHostile::hiddenFileAnswersLikeMissing_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("file of a closed branch") << HiddenFile;
+    QTest::newRow("file of a branch seen, not read") << TreeOnlyFile;
+    QTest::newRow("another user's file among own files only") << OthersFile;
+}
+
+// Every call that names one file answers a file the user may not see word for word as
+// one that does not exist, so that no answer tells which identifiers are taken.
+void TestWireHostile::hiddenFileAnswersLikeMissing()
+{
+    QFETCH(QString, id);
+    MethodsFixture fx;
+    fx.store->insertBranch(fx.admin, HiddenBranch, {}, QStringLiteral("Закрытая"));
+    fx.store->insertBranch(fx.admin, TreeOnlyBranch, {}, QStringLiteral("Только дерево"));
+    fx.store->insertBranch(fx.admin, OwnOnlyBranch, {}, QStringLiteral("Свои"));
+    fx.grant(HiddenBranch, QStringLiteral("other"), {}, QStringLiteral("rtree,rfile,wfile"));
+    fx.grant(TreeOnlyBranch, {}, QStringLiteral("2"), QStringLiteral("rtree"));
+    fx.grant(OwnOnlyBranch, {}, QStringLiteral("2"), QStringLiteral("rtree,rfile,wfile,rmyfile"));
+    fx.file(HiddenBranch, QStringLiteral("скрытый"), {{QStringLiteral("fileid"), HiddenFile}});
+    fx.file(TreeOnlyBranch, QStringLiteral("скрытый"), {{QStringLiteral("fileid"), TreeOnlyFile}});
+    fx.file(OwnOnlyBranch, QStringLiteral("скрытый"), {{QStringLiteral("fileid"), OthersFile}}, &fx.other);
+    for (const QString &file : {HiddenFile, TreeOnlyFile, OthersFile})
+        fx.upload(fx.admin, file, "содержимое");
+    auto c = fx.connect(QStringLiteral("user"));
+    const QString missing(id.size(), u'z');
+    const QString before = fx.snapshot();
+
+    const auto answers = [&](const QString &fileId) {
+        QStringList seen;
+        const auto note = [&](Call &call, const QStringList &outputs = {}) {
+            const Reply reply = ask(call, outputs);
+            seen.append(reply.outcome + u' ' + QString::fromUtf8(reply.bytes).replace(fileId, QStringLiteral("<id>")));
+        };
+        for (const char *method : {"GetClientFileName", "GetFileSizeServer", "GetHistory", "CreatePreview"}) {
+            Call call(*c, QString::fromLatin1(method));
+            call.text(QStringLiteral("FileID"), fileId);
+            note(call);
+        }
+        for (const bool raise : {false, true}) {
+            Call call(*c, QStringLiteral("GetServerFileName"));
+            call.text(QStringLiteral("FileID"), fileId).flag(QStringLiteral("IsExcept"), raise);
+            note(call);
+        }
+        {
+            Call call(*c, QStringLiteral("GetFilePart"));
+            call.text(QStringLiteral("FileID"), fileId).int64(QStringLiteral("PosFrom"), 0).int64(QStringLiteral("PosTo"), 100);
+            note(call);
+        }
+        for (const char *method : {"GetFiles", "GetFileList", "GetKolRows"}) {
+            TQiraFilter filter = ServerFixture::listOf({});
+            filter.FileID = fileId;
+            filter.IsShowAll = true;
+            Call call(*c, QString::fromLatin1(method));
+            call.text(QStringLiteral("QiraFilter"), MethodsFixture::filterJson(filter));
+            note(call, QByteArray(method) == "GetKolRows" ? QStringList{QStringLiteral("TotalSize")} : QStringList{});
+        }
+        {
+            Call call(*c, QStringLiteral("NewChange"));
+            call.text(QStringLiteral("FileHistInfo"), GetQiraHistoryJson(UploadHistoryInfo(fileId, ServerFixture::md5("x"), 1)));
+            note(call);
+        }
+        {
+            Call call(*c, QStringLiteral("PutBigFileToServer"));
+            call.text(QStringLiteral("FileID"), fileId)
+                .blob(QStringLiteral("Stream"), "x", TZxParamDir::InputOutput)
+                .text(QStringLiteral("FileSize"), QStringLiteral("1"))
+                .text(QStringLiteral("Status"), QStringLiteral("Start"));
+            note(call);
+        }
+        return seen;
+    };
+    const QStringList hidden = answers(id);
+    QCOMPARE(hidden, answers(missing));
+    QVERIFY(!hidden.join(u'\n').contains(QStringLiteral("скрытый")));
+    QCOMPARE(fx.snapshot(), before);
+}
+
 // The last list read again after the user lost the right to read it holds none of it.
 void TestWireHostile::refreshAfterTheGrantIsGone()
 {
@@ -692,7 +773,8 @@ void TestWireHostile::refreshAfterTheGrantIsGone()
     const QString seen = outcome([&] { refreshed = Call(*c, QStringLiteral("RefreshFiles")).run().bytes(); });
     QVERIFY2(seen == QStringLiteral("EQiraRightsError") || seen == Ok, qPrintable(seen));
     QVERIFY(!refreshed.contains(FileMark));
-    QCOMPARE(outcome([&] { MethodsFixture::download(*c, file); }), QStringLiteral("EQiraRightsError"));
+    // Now hidden, the file is answered as if it did not exist.
+    QCOMPARE(outcome([&] { MethodsFixture::download(*c, file); }), Refused);
     auto top = MethodsFixture::load(Call(*c, QStringLiteral("GetTree")).text(QStringLiteral("ParentID"), {}).run().bytes(),
                                     QStringLiteral("iqTree"));
     QVERIFY(!MethodsFixture::column(*top, QStringLiteral("treeid")).contains(branch));
