@@ -807,20 +807,22 @@ TQiraHistoryInfo TQiraSqlStore::recordVersion(const TQiraSession &session, const
     recorded.datecreate = now();
     recorded.usercreate = session.login;
     recorded.md5_file = md5;
-    recorded.size_file = std::round(double(sizeBytes) / 1024.0 * 1000.0) / 1000.0;
+    // The record keeps the unit it was sent in (bytes); the tables count kilobytes.
+    recorded.size_file = double(sizeBytes);
+    const double sizeKilobytes = std::round(double(sizeBytes) / 1024.0 * 1000.0) / 1000.0;
     const QVariant fileCreated = isZeroDate(info.file_datecreate) ? toDb(QDateTime()) : toDb(info.file_datecreate);
     const QVariant fileUpdated = isZeroDate(info.file_dateupdate) ? toDb(QDateTime()) : toDb(info.file_dateupdate);
     QiraCheckInSteps::check(TQiraCheckInStep::VersionInsert);
     exec(QStringLiteral("INSERT INTO versions (histid, fileid, ordnum, usercreate, datecreate, md5_file, size_file,"
                         " size_bytes, content_key, file_datecreate, file_dateupdate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         {info.histid, file.fileId, ordnum, session.login, toDb(recorded.datecreate), md5, recorded.size_file, sizeBytes,
+         {info.histid, file.fileId, ordnum, session.login, toDb(recorded.datecreate), md5, sizeKilobytes, sizeBytes,
           key, fileCreated, fileUpdated});
     QiraCheckInSteps::check(TQiraCheckInStep::FileUpdate);
     exec(QStringLiteral("UPDATE files SET md5_file = ?, size_file = ?, size_bytes = ?, content_key = ?, count_history = ?,"
                         " working_user = NULL, date_working = NULL, userupdate = ?, dateupdate = ?,"
                         " file_datecreate = COALESCE(?, file_datecreate), file_dateupdate = COALESCE(?, file_dateupdate)"
                         " WHERE fileid = ?"),
-         {md5, recorded.size_file, sizeBytes, key, ordnum, session.login, toDb(recorded.datecreate), fileCreated,
+         {md5, sizeKilobytes, sizeBytes, key, ordnum, session.login, toDb(recorded.datecreate), fileCreated,
           fileUpdated, file.fileId});
     // The preview showed the version before.
     exec(QStringLiteral("DELETE FROM previews WHERE fileid = ?"), {file.fileId});

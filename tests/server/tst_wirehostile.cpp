@@ -250,6 +250,7 @@ void TestWireHostile::rawTcp_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QString>("error"); // empty: the client gives up and closes
+    QTest::addColumn<int>("id"); // of the error reply; 0: none, the request has no readable id
 
     const QString protocol = QStringLiteral("ERemoteProtocolError");
     const QString params = QStringLiteral("ERemoteParamError");
@@ -260,51 +261,51 @@ void TestWireHostile::rawTcp_data()
     qToBigEndian(quint32(ZxDefaultMaxRequestSize + 1), oversized.data());
 
     QTest::newRow("CBOR array, not a message") << user << user << frame(QCborArray{QStringLiteral("call"), 2}.toCborValue().toCbor())
-                                               << protocol;
-    QTest::newRow("bytes after the message") << user << user << frame(putStart() + '\0') << protocol;
-    QTest::newRow("length over the request bound") << user << user << oversized + putStart() << protocol;
-    QTest::newRow("truncated frame, then closed") << user << user << frame(putStart()).chopped(100) << QString();
-    QTest::newRow("call before connect") << QString() << QString() << frame(putStart()) << notConnected;
-    QTest::newRow("calls after a refused connect") << user << QStringLiteral("guess") << frame(putStart()) << notConnected;
+                                               << protocol << 0;
+    QTest::newRow("bytes after the message") << user << user << frame(putStart() + '\0') << protocol << 2;
+    QTest::newRow("length over the request bound") << user << user << oversized + putStart() << protocol << 0;
+    QTest::newRow("truncated frame, then closed") << user << user << frame(putStart()).chopped(100) << QString() << 0;
+    QTest::newRow("call before connect") << QString() << QString() << frame(putStart()) << notConnected << 2;
+    QTest::newRow("calls after a refused connect") << user << QStringLiteral("guess") << frame(putStart()) << notConnected << 2;
     QTest::newRow("second connect, as somebody else")
-        << user << user << frame(signIn(QStringLiteral("admin"), QStringLiteral("admin"))) << protocol;
+        << user << user << frame(signIn(QStringLiteral("admin"), QStringLiteral("admin"))) << protocol << 1;
     QTest::newRow("FileID as an integer")
         << user << user
         << frame(call(QStringLiteral("GetFileSizeServer"), QCborArray{param(QStringLiteral("FileID"), QStringLiteral("int64"), 1)}))
-        << params;
-    QTest::newRow("Stream as text") << user << user << frame(putStart(QStringLiteral("bytes as text"))) << params;
+        << params << 2;
+    QTest::newRow("Stream as text") << user << user << frame(putStart(QStringLiteral("bytes as text"))) << params << 2;
     QTest::newRow("FileID missing")
         << user << user
         << frame(call(QStringLiteral("GetFilePart"), QCborArray{param(QStringLiteral("PosFrom"), QStringLiteral("int64"), 0),
                                                                 param(QStringLiteral("PosTo"), QStringLiteral("int64"), 10)}))
-        << Refused;
+        << Refused << 2;
     QTest::newRow("FileSize missing")
         << user << user
         << frame(call(QStringLiteral("PutBigFileToServer"),
                       QCborArray{fileId, param(QStringLiteral("Stream"), QStringLiteral("blob"), QByteArray("x"), QStringLiteral("inout")),
                                  param(QStringLiteral("Status"), QStringLiteral("string"), QStringLiteral("Start"))}))
-        << Refused;
+        << Refused << 2;
     QTest::newRow("parameters a map, not a list")
         << user << user << frame(call(QStringLiteral("GetFileSizeServer"), QCborMap{{QStringLiteral("FileID"), PlainFile}}))
-        << protocol;
+        << protocol << 2;
     QTest::newRow("parameter without a type")
         << user << user
         << frame(call(QStringLiteral("GetFileSizeServer"),
                       QCborArray{QCborMap{{QStringLiteral("name"), QStringLiteral("FileID")},
                                           {QStringLiteral("dir"), QStringLiteral("in")},
                                           {QStringLiteral("value"), PlainFile}}}))
-        << protocol;
+        << protocol << 2;
     QTest::newRow("output parameter sent")
         << user << user
         << frame(call(QStringLiteral("GetFileSizeServer"),
                       QCborArray{fileId, param(QStringLiteral("ReturnValue"), QStringLiteral("string"), QStringLiteral("1"),
                                                QStringLiteral("result"))}))
-        << params;
+        << params << 2;
     QTest::newRow("one parameter twice, in other case")
         << user << user
         << frame(call(QStringLiteral("GetFileSizeServer"),
                       QCborArray{fileId, param(QStringLiteral("fileid"), QStringLiteral("string"), HiddenFile)}))
-        << protocol;
+        << protocol << 2;
 }
 
 void TestWireHostile::rawTcp()
@@ -313,6 +314,7 @@ void TestWireHostile::rawTcp()
     QFETCH(QString, password);
     QFETCH(QByteArray, request);
     QFETCH(QString, error);
+    QFETCH(int, id);
     PlainStore store;
     MethodsFixture &fx = store.fx;
     QTcpSocket raw;
@@ -334,6 +336,7 @@ void TestWireHostile::rawTcp()
         const QCborMap reply = readFrame(raw);
         QCOMPARE(errorClass(reply), error);
         QVERIFY(!reply.value(QStringLiteral("message")).toString().isEmpty());
+        QCOMPARE(reply.value(QStringLiteral("id")).toInteger(), qint64(id));
     }
     store.checkUnchanged(before);
 }

@@ -421,6 +421,8 @@ void TestWireMethods::checkInAndHistory()
     QCOMPARE(recorded.ordnum, qint64(3));
     QCOMPARE(recorded.usercreate, QStringLiteral("user"));
     QCOMPARE(recorded.datecreate, m_now);
+    // In bytes, as sent: only the tables count kilobytes.
+    QCOMPARE(recorded.size_file, double(third.size()));
 }
 
 void TestWireMethods::purgeFile()
