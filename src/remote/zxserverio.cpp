@@ -42,7 +42,7 @@ protected:
         auto *deadline = new QTimer(socket);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, this, [this, socket] {
-            drop(socket, QStringLiteral("клиент не завершил установку за %1 мс").arg(m_timeoutMs));
+            drop(socket, QStringLiteral("клиент не завершил согласование TLS за %1 мс").arg(m_timeoutMs));
         });
         connect(socket, &QSslSocket::encrypted, this, [this, socket, deadline] {
             socket->disconnect(this);
