@@ -1,6 +1,7 @@
 #include "qirainfo.h"
 
 #include "zxbase.h"
+#include "zxerror.h"
 #include "zxjsonwriter.h"
 #include "zxmess.h"
 
@@ -42,6 +43,50 @@ qint64 integerMember(const QJsonObject &object, const QString &key, qint64 fallb
 {
     const QJsonValue value = object.value(key);
     return value.isDouble() ? value.toInteger(fallback) : fallback;
+}
+
+// The strict readers of the filter record: a member that is present must have its
+// JSON type, so that "10" or 0.5 is refused instead of being read as 0.
+[[noreturn]] void refuseMember(const QString &key, const QString &why)
+{
+    throw EConvertError(QStringLiteral("Запись фильтра: член \"%1\" %2").arg(key, why));
+}
+
+QString strictString(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        return {};
+    if (!value.isString())
+        refuseMember(key, QStringLiteral("должен быть строкой"));
+    const QString text = value.toString();
+    if (text.contains(QChar(u'\0')))
+        refuseMember(key, QStringLiteral("содержит символ NUL"));
+    if (!QStringView(text).isValidUtf16())
+        refuseMember(key, QStringLiteral("содержит половину суррогатной пары без пары"));
+    return text;
+}
+
+bool strictBool(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        return false;
+    if (!value.isBool())
+        refuseMember(key, QStringLiteral("должен быть true или false"));
+    return value.toBool();
+}
+
+qint64 strictInteger(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined())
+        return 0;
+    // toInteger gives 0 for a fraction or a number beyond 64 bits.
+    const qint64 number = value.toInteger();
+    if (!value.isDouble() || (number == 0 && value.toDouble() != 0.0))
+        refuseMember(key, QStringLiteral("должен быть целым числом"));
+    return number;
 }
 
 QDateTime dateMember(const QJsonObject &object, const QString &key)
@@ -136,16 +181,16 @@ TQiraFilter DecodeQiraFilter(const QString &json)
     const auto object = objectOf(json, QStringLiteral("DecodeQiraFilter"));
     if (!object)
         return filter;
-    filter.IsShowDel = boolMember(*object, QStringLiteral("IsShowDel"));
-    filter.IsShowAll = boolMember(*object, QStringLiteral("IsShowAll"));
-    filter.CurrentPage = integerMember(*object, QStringLiteral("CurrentPage"));
-    filter.KolRows = integerMember(*object, QStringLiteral("KolRows"));
-    filter.IsPreview = boolMember(*object, QStringLiteral("IsPreview"));
-    filter.TreeID = stringMember(*object, QStringLiteral("TreeID"));
-    filter.FileID = stringMember(*object, QStringLiteral("FileID"));
-    filter.order = stringMember(*object, QStringLiteral("order"));
-    filter.filter = stringMember(*object, QStringLiteral("filter"));
-    filter.IsRecursive = boolMember(*object, QStringLiteral("IsRecursive"));
+    filter.IsShowDel = strictBool(*object, QStringLiteral("IsShowDel"));
+    filter.IsShowAll = strictBool(*object, QStringLiteral("IsShowAll"));
+    filter.CurrentPage = strictInteger(*object, QStringLiteral("CurrentPage"));
+    filter.KolRows = strictInteger(*object, QStringLiteral("KolRows"));
+    filter.IsPreview = strictBool(*object, QStringLiteral("IsPreview"));
+    filter.TreeID = strictString(*object, QStringLiteral("TreeID"));
+    filter.FileID = strictString(*object, QStringLiteral("FileID"));
+    filter.order = strictString(*object, QStringLiteral("order"));
+    filter.filter = strictString(*object, QStringLiteral("filter"));
+    filter.IsRecursive = strictBool(*object, QStringLiteral("IsRecursive"));
     return filter;
 }
 

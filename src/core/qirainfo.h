@@ -95,8 +95,9 @@ TZxSessionInfo DecodeZxSessionInfo(const QString &json);
 TTreeRights DecodeZxTreeRights(const QString &json);
 
 QString GetQiraFilterJson(const TQiraFilter &filter);
-// The server's reader of the filter text; members absent or of another kind keep the
-// record's defaults.
+// The server's reader of the filter text. Absent members keep the record's defaults; a
+// member of another JSON type, a fractional number, or a text with a NUL character or
+// an unpaired surrogate raises EConvertError naming the member.
 TQiraFilter DecodeQiraFilter(const QString &json);
 
 QString GetQiraHistoryJson(const TQiraHistoryInfo &info);

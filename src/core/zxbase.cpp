@@ -75,6 +75,28 @@ QString ZxTrim(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+qsizetype HostileCharAt(const QString &name)
+{
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name.at(i).unicode();
+        if (u < 32 || (u >= 127 && u <= 159) || u == 0x061C || u == 0x200E || u == 0x200F
+            || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069))
+            return i;
+        if (QChar::isHighSurrogate(u) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (QChar::isSurrogate(u))
+            return i;
+    }
+    return -1;
+}
+
+QString CharCodeText(QChar c)
+{
+    return QStringLiteral("U+") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+}
+
 QStringList SplitText(const QString &text, const QString &delimiter)
 {
     QStringList pieces;

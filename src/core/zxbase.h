@@ -9,6 +9,14 @@
 // Removes every character with a code from 0 to 32 at both ends.
 QString ZxTrim(const QString &text);
 
+// Where a name carries a character that can fool a person or a terminal: a control code
+// (0 to 31, 127, 128 to 159), a bidirectional control (U+061C, U+200E, U+200F,
+// U+202A to U+202E, U+2066 to U+2069) or half of a surrogate pair standing alone.
+// The index of the first one, or -1.
+qsizetype HostileCharAt(const QString &name);
+// That character as a message shows it: "U+202E".
+QString CharCodeText(QChar c);
+
 QStringList SplitText(const QString &text, const QString &delimiter);
 QString LastPart(const QString &text, const QString &delimiter);
 QString ReplaceAll(const QString &text, const QString &oldText, const QString &newText);

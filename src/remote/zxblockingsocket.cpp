@@ -2,7 +2,7 @@
 
 #include "zxremoteerror.h"
 
-#include <QTcpSocket>
+#include <QSslSocket>
 
 TZxBlockingSocket::TZxBlockingSocket() = default;
 
@@ -18,7 +18,14 @@ void TZxBlockingSocket::Connect(const QString &host, quint16 port, int timeoutMs
     Close();
     m_host = host;
     m_port = port;
-    m_socket = std::make_unique<QTcpSocket>();
+    if (m_tls) {
+        auto tls = std::make_unique<QSslSocket>();
+        tls->setSslConfiguration(*m_tls);
+        tls->setPeerVerifyName(host);
+        m_socket = std::move(tls);
+    } else {
+        m_socket = std::make_unique<QTcpSocket>();
+    }
     m_socket->connectToHost(host, port);
     if (!m_socket->waitForConnected(timeoutMs)) {
         const bool timedOut = m_socket->error() == QAbstractSocket::SocketTimeoutError;
@@ -33,6 +40,32 @@ void TZxBlockingSocket::Connect(const QString &host, quint16 port, int timeoutMs
     }
     // Requests and replies are written whole; waiting to merge them only adds latency.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (m_tls)
+        encrypt(timeoutMs);
+}
+
+void TZxBlockingSocket::encrypt(int timeoutMs)
+{
+    auto *tls = static_cast<QSslSocket *>(m_socket.get());
+    tls->startClientEncryption();
+    if (tls->waitForEncrypted(timeoutMs))
+        return;
+    QStringList reasons;
+    for (const QSslError &error : tls->sslHandshakeErrors())
+        reasons.append(error.errorString());
+    const bool timedOut = reasons.isEmpty() && tls->error() == QAbstractSocket::SocketTimeoutError;
+    const QString reason = reasons.isEmpty() ? tls->errorString() : reasons.join(QStringLiteral("; "));
+    Close();
+    if (!reasons.isEmpty())
+        throw ERemoteConnectionError(
+            QStringLiteral("Сертификат сервера %1 не прошел проверку, соединение закрыто, ничего не отправлено: %2")
+                .arg(PeerText(), reason));
+    if (timedOut)
+        throw ERemoteTimeout(QStringLiteral("Сервер %1 не завершил установку защищенного соединения за %2 мс")
+                                 .arg(PeerText())
+                                 .arg(timeoutMs));
+    throw ERemoteConnectionError(
+        QStringLiteral("Не удалось установить защищенное соединение с сервером %1: %2").arg(PeerText(), reason));
 }
 
 void TZxBlockingSocket::Close()

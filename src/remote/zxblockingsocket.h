@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSslConfiguration>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QTcpSocket;
 
 // A TCP socket used without an event loop: every step waits in the socket itself for at
 // most the given time, so a caller on the user-interface thread blocks without letting
 // other events run. Failures raise ERemoteConnectionError or ERemoteTimeout.
+// With TLS set, Connect returns only once the server's certificate has checked out, so
+// nothing is ever written to a server that did not prove who it is.
 class TZxBlockingSocket
 {
 public:
@@ -18,6 +22,8 @@ public:
     TZxBlockingSocket(const TZxBlockingSocket &) = delete;
     TZxBlockingSocket &operator=(const TZxBlockingSocket &) = delete;
 
+    // Takes effect at the next Connect; nullopt for plain TCP.
+    void SetTls(std::optional<QSslConfiguration> config) { m_tls = std::move(config); }
     void Connect(const QString &host, quint16 port, int timeoutMs);
     void Close();
     bool IsOpen() const;
@@ -36,8 +42,10 @@ public:
 
 private:
     [[noreturn]] void failWait(int timeoutMs, const QString &step);
+    void encrypt(int timeoutMs);
 
     std::unique_ptr<QTcpSocket> m_socket;
     QString m_host;
     quint16 m_port = 0;
+    std::optional<QSslConfiguration> m_tls;
 };

@@ -3,6 +3,7 @@
 #include "zxhttpchannel.h"
 #include "zxremoteerror.h"
 #include "zxtcpchannel.h"
+#include "zxtls.h"
 #include "zxwaitcursor.h"
 
 #include <QRegularExpression>
@@ -46,6 +47,8 @@ struct TZxConnection::TTarget
     QString host;
     quint16 port = ZxDefaultPort;
     bool http = false;
+    bool tls = false;
+    QString trustedCert;
     QString user;
     QString password;
 };
@@ -82,9 +85,12 @@ TZxConnection::TTarget TZxConnection::target() const
     const QString protocol = ParamValue(QStringLiteral("Protocol")).trimmed();
     if (protocol.compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0)
         t.http = true;
+    else if (protocol.compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0)
+        t.http = t.tls = true;
     else if (!protocol.isEmpty() && protocol.compare(QStringLiteral("tcp/ip"), Qt::CaseInsensitive) != 0)
         throw ERemoteConnectionError(
-            QStringLiteral("Неизвестный протокол подключения: \"%1\" (ожидается tcp/ip или http)").arg(protocol));
+            QStringLiteral("Неизвестный протокол подключения: \"%1\" (ожидается tcp/ip, http или https)").arg(protocol));
+    t.trustedCert = ParamValue(QStringLiteral("TrustedCert")).trimmed();
     t.user = ParamValue(QStringLiteral("User_Name"));
     t.password = ParamValue(QStringLiteral("Password"));
     // The connect message must never carry a password as typed.
@@ -159,12 +165,15 @@ void TZxConnection::Open()
     BusyScope busy;
     if (m_channel)
         m_channel->Close();
-    if (t.http)
-        m_channel = std::make_unique<TZxHttpChannel>();
-    else
-        m_channel = std::make_unique<TZxTcpChannel>();
+    m_channel.reset();
     m_http = t.http;
     try {
+        if (t.tls)
+            m_channel = std::make_unique<TZxHttpChannel>(ZxClientTls(t.trustedCert));
+        else if (t.http)
+            m_channel = std::make_unique<TZxHttpChannel>();
+        else
+            m_channel = std::make_unique<TZxTcpChannel>();
         m_channel->Open(t.host, t.port, m_limits);
     } catch (...) {
         dropConnection();

@@ -12,8 +12,9 @@
 // The client's connection to a remote server. It is set up by a list of "Key=Value"
 // texts (keys match without regard to case):
 //   DriverID=DS, Server=<host>, Port=<port, 211 when missing>,
-//   Protocol=tcp/ip | http (tcp/ip when missing), User_Name=<login>,
-//   Password=<lowercase hexadecimal MD5 digest of the password, or empty>.
+//   Protocol=tcp/ip | http | https (tcp/ip when missing), User_Name=<login>,
+//   Password=<lowercase hexadecimal MD5 digest of the password, or empty>,
+//   TrustedCert=<PEM file of certificates trusted beside the system's; https only>.
 // Open signs in; every call then blocks the calling thread, inside the socket and
 // without an event loop, until the reply arrives or a timeout passes. Any transport
 // failure closes the connection, so that Open can simply be run again.

@@ -110,6 +110,9 @@ QByteArray TZxDispatcher::Handle(const QByteArray &request, TZxRequestOrigin &or
         reply = TZxRemoteMessage::MakeError(id, ZxRemoteClass::ServerError,
                                             QStringLiteral("Неизвестная ошибка сервера"));
     }
+    // A request refused while it was decoded still gets its id back when it has one.
+    if (reply.Kind == TZxMessageKind::Error && reply.Id == 0)
+        reply.Id = TZxRemoteMessage::ReadableId(request);
     QByteArray out = encode(reply, framed, origin.MaxReplySize);
     log.DurationUs = clock.nsecsElapsed() / 1000;
     log.Ok = reply.Kind != TZxMessageKind::Error;

@@ -6,9 +6,12 @@
 // The HTTP transport: each message is the body of one POST and its reply the body of
 // the answer, over a kept-alive connection that is opened again when the server has
 // closed it between calls. The session token travels in the "X-Qira-Session" header.
+// Given a TLS configuration, every connection is encrypted and the server's
+// certificate checked before the first byte of a request leaves.
 class TZxHttpChannel final : public TZxChannel
 {
 public:
+    explicit TZxHttpChannel(std::optional<QSslConfiguration> tls = std::nullopt) { m_socket.SetTls(std::move(tls)); }
     void Open(const QString &host, quint16 port, const TZxChannelLimits &limits) override;
     void SetLimits(const TZxChannelLimits &limits) override { m_limits = limits; }
     void Close() override;

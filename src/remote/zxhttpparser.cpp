@@ -2,16 +2,19 @@
 
 namespace {
 
+bool isTokenChar(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
+           || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
+}
+
 bool isToken(const QByteArray &text)
 {
     if (text.isEmpty())
         return false;
-    for (const char c : text) {
-        const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
-                        || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
-        if (!ok)
+    for (const char c : text)
+        if (!isTokenChar(c))
             return false;
-    }
     return true;
 }
 
@@ -170,6 +173,10 @@ TZxHttpParser::TStep TZxHttpParser::Next()
     if (m_discard > 0)
         return TStep::NeedMore;
     if (!m_headDone) {
+        // A request begins with its method: anything else (a TLS greeting sent to the
+        // plain port) is refused at once instead of waiting for a head that never ends.
+        if (m_mode == TMode::Request && m_pos < m_buffer.size() && !isTokenChar(m_buffer.at(m_pos)))
+            return malformed(400, "Bad Request");
         const qsizetype end = m_buffer.indexOf("\r\n\r\n", m_pos);
         if (end < 0) {
             if (m_buffer.size() - m_pos > m_maxHead)

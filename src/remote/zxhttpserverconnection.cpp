@@ -5,10 +5,11 @@
 #include "zxremotemessage.h"
 #include "zxserverio.h"
 
-#include <QTcpSocket>
+#include <QSslSocket>
 
 TZxHttpServerConnection::TZxHttpServerConnection(QTcpSocket *socket, TZxServerIo &io)
-    : TZxServerConnection(socket, io, QStringLiteral("http")),
+    : TZxServerConnection(socket, io,
+                          qobject_cast<QSslSocket *>(socket) ? QStringLiteral("https") : QStringLiteral("http")),
       m_parser(TZxHttpParser::TMode::Request, io.Options().MaxRequestSize)
 {
 }

@@ -1,5 +1,6 @@
 #include "zxremotemessage.h"
 
+#include "zxfielddef.h"
 #include "zxremoteerror.h"
 
 #include <QBuffer>
@@ -99,7 +100,7 @@ void writeParam(QCborStreamWriter &w, const TZxParam &param)
                 throw EConvertError(QStringLiteral("Параметр \"%1\": дата и время вне 0001–9999 годов (UTC)")
                                         .arg(param.Name()));
             w.append(QCborKnownTags::DateTimeString);
-            w.append(utc.toString(Qt::ISODateWithMs));
+            w.append(ZxDateTimeToImageText(utc));
             break;
         }
         case TZxParamType::Blob:
@@ -230,11 +231,13 @@ public:
         } else if (m_r.isTag() && m_r.toTag() == QCborTag(QCborKnownTags::DateTimeString)) {
             advance();
             const QString stamp = text(QStringLiteral("Дата и время"));
-            v.dateTime = QDateTime::fromString(stamp, Qt::ISODateWithMs);
-            if (!v.dateTime.isValid() || v.dateTime.timeSpec() == Qt::LocalTime)
-                fail(QStringLiteral("'%1' не является датой и временем RFC 3339").arg(stamp));
-            if (!writableStamp(v.dateTime.toUTC()))
-                fail(QStringLiteral("'%1': год вне 0001–9999 (UTC)").arg(stamp));
+            // The same form as in dataset images: one grammar for every date-time on the wire.
+            v.dateTime = ZxDateTimeFromImageText(stamp);
+            if (!v.dateTime.isValid())
+                fail(QStringLiteral("'%1' не является датой и временем вида 2024-05-01T06:30:00.250Z "
+                                    "(RFC 3339: секунды обязательны, до трех знаков после точки, смещение Z или "
+                                    "±hh:mm, годы 0001–9999 UTC)")
+                         .arg(stamp.left(64)));
             v.kind = RawValue::DateTime;
         } else {
             v.kind = RawValue::Other;
@@ -491,6 +494,24 @@ QByteArray TZxRemoteMessage::EncodeFrame() const
     const quint32 length = quint32(out.size() - 4);
     qToBigEndian(length, out.data());
     return out;
+}
+
+quint64 TZxRemoteMessage::ReadableId(const QByteArray &cbor)
+{
+    try {
+        Reader in(cbor);
+        QCborStreamReader &r = in.r();
+        if (!r.isMap() || !r.enterContainer())
+            return 0;
+        while (r.hasNext()) {
+            const QString key = in.text(QStringLiteral("Ключ"));
+            if (key == keyId)
+                return r.isUnsignedInteger() ? r.toUnsignedInteger() : 0;
+            in.skip();
+        }
+    } catch (const ERemoteProtocolError &) {
+    }
+    return 0;
 }
 
 TZxRemoteMessage TZxRemoteMessage::Decode(const QByteArray &cbor)

@@ -49,6 +49,9 @@ public:
     // Reads exactly one CBOR value holding a well-formed message; raises
     // ERemoteProtocolError for anything else.
     static TZxRemoteMessage Decode(const QByteArray &cbor);
+    // The "id" of a request that Decode refuses, when the request is a map whose "id"
+    // can be read before anything malformed; 0 otherwise.
+    static quint64 ReadableId(const QByteArray &cbor);
 
     static QString KindName(TZxMessageKind kind);
 };

@@ -2,12 +2,74 @@
 
 #include "zxdispatcher.h"
 #include "zxhttpserverconnection.h"
+#include "zxremoteerror.h"
 #include "zxtcpserverconnection.h"
 
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Hands a connection on only once its TLS handshake has completed. A client that speaks
+// anything else, or does not finish in time, is dropped with the reason, before a single
+// byte of it is read as a request.
+class TlsListener final : public QTcpServer
+{
+public:
+    using Accepted = std::function<void(QSslSocket *)>;
+    using Refused = std::function<void(QSslSocket *, const QString &)>;
+
+    TlsListener(QSslConfiguration config, int handshakeTimeoutMs, Accepted accepted, Refused refused, QObject *parent)
+        : QTcpServer(parent), m_config(std::move(config)), m_timeoutMs(handshakeTimeoutMs),
+          m_accepted(std::move(accepted)), m_refused(std::move(refused))
+    {
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(m_config);
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, socket] {
+            drop(socket, QStringLiteral("клиент не завершил согласование TLS за %1 мс").arg(m_timeoutMs));
+        });
+        connect(socket, &QSslSocket::encrypted, this, [this, socket, deadline] {
+            socket->disconnect(this);
+            delete deadline;
+            m_accepted(socket);
+        });
+        connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] { drop(socket, socket->errorString()); });
+        deadline->start(m_timeoutMs);
+        socket->startServerEncryption();
+    }
+
+private:
+    void drop(QSslSocket *socket, const QString &reason)
+    {
+        socket->disconnect(this);
+        m_refused(socket, reason);
+        socket->abort();
+        socket->deleteLater();
+    }
+
+    const QSslConfiguration m_config;
+    const int m_timeoutMs;
+    const Accepted m_accepted;
+    const Refused m_refused;
+};
+
+} // namespace
 
 TZxServerIo::TZxServerIo(TZxDispatcher &dispatcher, const TZxServerOptions &options, QThreadPool &pool)
     : m_dispatcher(dispatcher), m_options(options), m_pool(pool)
@@ -21,14 +83,29 @@ QString TZxServerIo::Listen()
     const auto open = [this](int port, bool http, QTcpServer *&server, quint16 &bound) -> QString {
         if (port < 0)
             return {};
-        server = new QTcpServer(this);
+        if (http && !m_options.HttpTls.isNull())
+            server = new TlsListener(
+                m_options.HttpTls, m_options.StallTimeoutMs, [this](QSslSocket *socket) { adopt(socket, true); },
+                [this](QSslSocket *socket, const QString &reason) {
+                    TZxRequestOrigin origin;
+                    origin.Transport = QStringLiteral("https");
+                    origin.Peer = socket->peerAddress().toString() + u':' + QString::number(socket->peerPort());
+                    m_dispatcher.LogRefusal(origin, ZxRemoteClass::ProtocolError,
+                                            QStringLiteral("Защищенное соединение не установлено: ") + reason);
+                },
+                this);
+        else
+            server = new QTcpServer(this);
         if (!server->listen(m_options.Address, quint16(port)))
             return QStringLiteral("Не удается принимать подключения %1 на %2:%3: %4")
                 .arg(http ? QStringLiteral("HTTP") : QStringLiteral("TCP"), m_options.Address.toString())
                 .arg(port)
                 .arg(server->errorString());
         bound = server->serverPort();
-        connect(server, &QTcpServer::newConnection, this, [this, server, http] { accept(server, http); });
+        connect(server, &QTcpServer::newConnection, this, [this, server, http] {
+            while (QTcpSocket *socket = server->nextPendingConnection())
+                adopt(socket, http);
+        });
         return {};
     };
     QString error = open(m_options.TcpPort, false, m_tcp, m_tcpPort);
@@ -44,22 +121,20 @@ QString TZxServerIo::Listen()
     return {};
 }
 
-void TZxServerIo::accept(QTcpServer *server, bool http)
+void TZxServerIo::adopt(QTcpSocket *socket, bool http)
 {
-    while (QTcpSocket *socket = server->nextPendingConnection()) {
-        if (m_shuttingDown) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        TZxServerConnection *connection;
-        if (http)
-            connection = new TZxHttpServerConnection(socket, *this);
-        else
-            connection = new TZxTcpServerConnection(socket, *this);
-        m_connections.insert(connection);
-        connection->Start();
+    if (m_shuttingDown) {
+        socket->abort();
+        socket->deleteLater();
+        return;
     }
+    TZxServerConnection *connection;
+    if (http)
+        connection = new TZxHttpServerConnection(socket, *this);
+    else
+        connection = new TZxTcpServerConnection(socket, *this);
+    m_connections.insert(connection);
+    connection->Start();
 }
 
 void TZxServerIo::Run(TZxServerConnection *connection, const QByteArray &request,

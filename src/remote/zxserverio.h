@@ -7,6 +7,7 @@
 #include <QSet>
 
 class QTcpServer;
+class QTcpSocket;
 class QThreadPool;
 class QTimer;
 class TZxDispatcher;
@@ -39,7 +40,8 @@ public:
     void Forget(TZxServerConnection *connection) { m_connections.remove(connection); }
 
 private:
-    void accept(QTcpServer *server, bool http);
+    // Takes over an accepted socket (over TLS: one whose handshake has completed).
+    void adopt(QTcpSocket *socket, bool http);
 
     TZxDispatcher &m_dispatcher;
     const TZxServerOptions m_options;

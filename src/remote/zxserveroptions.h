@@ -3,6 +3,7 @@
 #include "zxremoteprotocol.h"
 
 #include <QHostAddress>
+#include <QSslConfiguration>
 
 // How a TZxRemoteServer listens and what it tolerates.
 struct TZxServerOptions
@@ -11,6 +12,9 @@ struct TZxServerOptions
     // -1: no listener of that kind; 0: any free port (read it back after Start).
     int TcpPort = ZxDefaultPort;
     int HttpPort = -1;
+    // When set (ZxServerTls), the HTTP listener speaks only TLS: a client that does not
+    // complete the handshake is dropped before anything is read.
+    QSslConfiguration HttpTls;
     // Larger requests get an error reply and are skipped unread.
     qint64 MaxRequestSize = ZxDefaultMaxRequestSize;
     // Larger replies are replaced by an error reply.

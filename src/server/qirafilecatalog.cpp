@@ -56,6 +56,7 @@ QList<Entry> makeEntries()
             e.column.key = true;
             e.column.nullable = false;
         }
+        e.isName = e.column.name == QStringLiteral("filename") || e.column.name == QStringLiteral("fileext");
         if (e.column.name == QStringLiteral("ordnum"))
             e.column.readOnly = true;
         // Columns the client's grid cannot show are not offered for sorting; each

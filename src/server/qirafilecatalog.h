@@ -20,6 +20,8 @@ public:
         bool sortable = true;
         bool filterable = true;
         bool clientWritable = false;
+        // Part of the file's name: becomes a local file name on every client.
+        bool isName = false;
     };
 
     // iqFiles in its column order, then the file's own dates.

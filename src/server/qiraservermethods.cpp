@@ -9,6 +9,7 @@
 #include "qiraserverclass.h"
 #include "qirastore.h"
 #include "zxbase.h"
+#include "zxerror.h"
 #include "zxcallcontext.h"
 #include "zxdispatcher.h"
 #include "zxversion.h"
@@ -60,7 +61,14 @@ QString jsonObject(TZxCallContext &c, const char *name)
     return json;
 }
 
-TQiraFilter filterOf(TZxCallContext &c) { return DecodeQiraFilter(jsonObject(c, "QiraFilter")); }
+TQiraFilter filterOf(TZxCallContext &c)
+{
+    try {
+        return DecodeQiraFilter(jsonObject(c, "QiraFilter"));
+    } catch (const EConvertError &error) {
+        throw EQiraRequestError(error.message());
+    }
+}
 
 // A byte count sent as decimal text.
 qint64 decimalText(TZxCallContext &c, const char *name)

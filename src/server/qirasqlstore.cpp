@@ -223,22 +223,14 @@ TQiraSqlStore::Branch TQiraSqlStore::branchOrThrow(const QString &treeId)
     return *branch;
 }
 
-QList<TQiraRights::Grant> TQiraSqlStore::grantsFor(const QStringList &paths)
+QList<TQiraRights::Grant> TQiraSqlStore::readGrants(const QString &where, const QVariantList &params)
 {
-    QList<TQiraRights::Grant> grants;
-    if (paths.isEmpty())
-        return grants;
-    QStringList marks;
-    QVariantList params;
-    for (const QString &p : paths) {
-        marks.append(QStringLiteral("?"));
-        params.append(p);
-    }
     QSqlQuery query = exec(QStringLiteral("SELECT b.treepath, r.username, r.roleid, r.rtree, r.wtree, r.admtree,"
                                           " r.rfile, r.wfile, r.rmyfile FROM tree_rights r"
-                                          " JOIN branches b ON b.treeid = r.treeid WHERE b.treepath IN (%1)")
-                               .arg(marks.join(u',')),
+                                          " JOIN branches b ON b.treeid = r.treeid WHERE ")
+                               + where,
                            params);
+    QList<TQiraRights::Grant> grants;
     while (query.next()) {
         TQiraRights::Grant g;
         g.treePath = query.value(0).toString();
@@ -255,30 +247,25 @@ QList<TQiraRights::Grant> TQiraSqlStore::grantsFor(const QStringList &paths)
     return grants;
 }
 
+QList<TQiraRights::Grant> TQiraSqlStore::grantsFor(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return {};
+    QStringList marks;
+    QVariantList params;
+    for (const QString &p : paths) {
+        marks.append(QStringLiteral("?"));
+        params.append(p);
+    }
+    return readGrants(QStringLiteral("b.treepath IN (%1)").arg(marks.join(u',')), params);
+}
+
 QList<TQiraRights::Grant> TQiraSqlStore::grantsAround(const QString &scopePath)
 {
-    QList<TQiraRights::Grant> grants = grantsFor(TQiraRights::pathAndAncestors(scopePath));
     const QString from = scopePath.isNull() ? QStringLiteral("") : scopePath;
     const QString to = scopePath.isEmpty() ? QStringLiteral("~") : TQiraRights::subtreeEnd(scopePath);
-    QSqlQuery query = exec(QStringLiteral("SELECT b.treepath, r.username, r.roleid, r.rtree, r.wtree, r.admtree,"
-                                          " r.rfile, r.wfile, r.rmyfile FROM tree_rights r"
-                                          " JOIN branches b ON b.treeid = r.treeid"
-                                          " WHERE b.treepath > ? AND b.treepath < ?"),
-                           {from, to});
-    while (query.next()) {
-        TQiraRights::Grant g;
-        g.treePath = query.value(0).toString();
-        g.userName = query.value(1).toString();
-        g.roleId = query.value(2).toString();
-        g.flags.rtree = query.value(3).toInt() != 0;
-        g.flags.wtree = query.value(4).toInt() != 0;
-        g.flags.admtree = query.value(5).toInt() != 0;
-        g.flags.rfile = query.value(6).toInt() != 0;
-        g.flags.wfile = query.value(7).toInt() != 0;
-        g.flags.rmyfile = query.value(8).toInt() != 0;
-        grants.append(g);
-    }
-    return grants;
+    return grantsFor(TQiraRights::pathAndAncestors(scopePath))
+           + readGrants(QStringLiteral("b.treepath > ? AND b.treepath < ?"), {from, to});
 }
 
 TQiraRights::Flags TQiraSqlStore::flagsAt(const TQiraSession &session, const QString &treePath)
@@ -337,14 +324,14 @@ QString checkedId(const QString &text, const QString &what)
 
 QString checkedName(const QString &text, const QString &what)
 {
+    // Checked before trimming: "\t../x" is refused, not quietly kept as "../x".
+    if (const qsizetype at = HostileCharAt(text); at >= 0)
+        throw EQiraRequestError(QStringLiteral("%1: в названии есть недопустимый знак %2").arg(what, CharCodeText(text.at(at))));
     const QString name = ZxTrim(text);
     if (name.isEmpty())
         throw EQiraRequestError(QStringLiteral("%1: пустое название").arg(what));
     if (name.size() > 1365)
         throw EQiraRequestError(QStringLiteral("%1: название длиннее 1365 знаков").arg(what));
-    for (QChar c : name)
-        if (c.unicode() < 32)
-            throw EQiraRequestError(QStringLiteral("%1: в названии есть управляющие знаки").arg(what));
     return name;
 }
 

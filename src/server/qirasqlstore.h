@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qiracontentstore.h"
+#include "qirafilecatalog.h"
 #include "qirarights.h"
 #include "qirasqldialect.h"
 #include "qirastore.h"
@@ -145,6 +146,12 @@ private:
     Branch branchOrThrow(const QString &treeId);
     std::optional<FileInfo> findFile(const QString &fileId);
     FileInfo fileOrThrow(const QString &fileId);
+    // The file when the session holds a file right on it (the own-files limit included);
+    // otherwise as if it did not exist.
+    std::optional<FileInfo> visibleFile(const TQiraSession &session, const QString &fileId);
+    FileInfo visibleFileOrThrow(const TQiraSession &session, const QString &fileId);
+    // The grants on the branches a condition on "b.treepath" selects.
+    QList<TQiraRights::Grant> readGrants(const QString &where, const QVariantList &params);
     QList<TQiraRights::Grant> grantsFor(const QStringList &paths);
     QList<TQiraRights::Grant> grantsAround(const QString &scopePath);
     TQiraRights::Flags flagsAt(const TQiraSession &session, const QString &treePath);
@@ -157,6 +164,9 @@ private:
     QString nextPathSegment();
 
     Where listWhere(const TQiraSession &session, const TQiraFilter &filter);
+    // A value posted for a column of the list, as the database stores it; refuses what
+    // the column cannot hold.
+    QVariant postedValue(const TQiraFileCatalog::Entry &entry, const QVariant &value) const;
     void removeContentsIfUnused(const QStringList &keys);
     // After a check-in failed past placing its content; never throws.
     void dropContentIfUnused(const QString &key) noexcept;

@@ -42,17 +42,17 @@ bool isZeroDate(const QDateTime &value)
     return !value.isValid() || value.date() <= QDate(1899, 12, 30);
 }
 
-// One component of a client path: no separators, no device or parent names.
+// One component of a client path: no separators, no device or parent names, nothing
+// that fools a person or a terminal.
 QString safeComponent(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        if (c.unicode() < 32 || QStringLiteral("\\/:*?\"<>|").contains(c))
-            out += u'_';
-        else
-            out += c;
-    }
+    for (QChar c : text)
+        out += QStringLiteral("\\/:*?\"<>|").contains(c) ? QChar(u'_') : c;
+    // Names stored before such characters were refused still never reach a client.
+    for (qsizetype at = HostileCharAt(out); at >= 0; at = HostileCharAt(out))
+        out[at] = u'_';
     out = ZxTrim(out);
     while (out.endsWith(u'.') || out.endsWith(u' '))
         out.chop(1);
@@ -94,6 +94,26 @@ std::optional<TQiraSqlStore::FileInfo> TQiraSqlStore::findFile(const QString &fi
 TQiraSqlStore::FileInfo TQiraSqlStore::fileOrThrow(const QString &fileId)
 {
     const auto file = findFile(ZxTrim(fileId));
+    if (!file)
+        throw EQiraRequestError(QStringLiteral("Файл \"%1\" не найден").arg(ZxTrim(fileId)));
+    return *file;
+}
+
+std::optional<TQiraSqlStore::FileInfo> TQiraSqlStore::visibleFile(const TQiraSession &session, const QString &fileId)
+{
+    const auto file = findFile(ZxTrim(fileId));
+    if (!file)
+        return std::nullopt;
+    const TQiraRights::Flags flags = flagsAt(session, file->treePath);
+    if (!(flags.readsFiles() || flags.wfile) || (flags.rmyfile && file->userCreate != session.login))
+        return std::nullopt;
+    return file;
+}
+
+TQiraSqlStore::FileInfo TQiraSqlStore::visibleFileOrThrow(const TQiraSession &session, const QString &fileId)
+{
+    const auto file = visibleFile(session, fileId);
+    // A file the user may not see is answered exactly like one that does not exist.
     if (!file)
         throw EQiraRequestError(QStringLiteral("Файл \"%1\" не найден").arg(ZxTrim(fileId)));
     return *file;
@@ -150,7 +170,7 @@ TQiraSqlStore::Where TQiraSqlStore::listWhere(const TQiraSession &session, const
     if (!fileId.isEmpty()) {
         // One file is found by its key wherever it lives; the branch of the request
         // need not be its own.
-        const auto file = findFile(fileId);
+        const auto file = visibleFile(session, fileId);
         if (!file) {
             w.nothing = true;
             return w;
@@ -399,6 +419,9 @@ QVariant textValue(const QVariant &value, const TQiraFileCatalog::Entry &entry)
     const QString text = value.toString();
     if (entry.column.size > 0 && text.size() > entry.column.size)
         throw EQiraRequestError(QStringLiteral("Значение столбца %1 длиннее %2 знаков").arg(entry.column.name).arg(entry.column.size));
+    if (const qsizetype at = entry.isName ? HostileCharAt(text) : -1; at >= 0)
+        throw EQiraRequestError(QStringLiteral("Значение столбца %1 содержит недопустимый в имени файла знак %2")
+                                    .arg(entry.column.name, CharCodeText(text.at(at))));
     return text;
 }
 
@@ -419,6 +442,25 @@ QVariant decimalValue(const QVariant &value, const TQiraFileCatalog::Entry &entr
 }
 
 } // namespace
+
+QVariant TQiraSqlStore::postedValue(const TQiraFileCatalog::Entry &entry, const QVariant &value) const
+{
+    switch (entry.kind) {
+    case TQiraFileCatalog::Kind::Text:
+        return textValue(value, entry);
+    case TQiraFileCatalog::Kind::Integer: {
+        const qint64 number = value.isNull() || !value.isValid() ? 0 : value.toLongLong();
+        if (entry.column.name == QStringLiteral("del") && number != 0 && number != 1)
+            throw EQiraRequestError(QStringLiteral("Признак удаления файла должен быть 0 или 1"));
+        return number;
+    }
+    case TQiraFileCatalog::Kind::Decimal:
+        return decimalValue(value, entry);
+    case TQiraFileCatalog::Kind::DateTime:
+        return toDb(value.toDateTime());
+    }
+    Q_UNREACHABLE();
+}
 
 void TQiraSqlStore::applyFileChanges(const TQiraSession &session, const QList<TQiraRowChange> &changes)
 {
@@ -443,7 +485,7 @@ void TQiraSqlStore::applyFileChanges(const TQiraSession &session, const QList<TQ
         case TQiraRowChange::State::Deleted: {
             // Files leave the store only by an administrator's purge; a deleted row
             // marks the file deleted.
-            const auto file = findFile(ZxTrim(change.originalValue(QStringLiteral("fileid")).toString()));
+            const auto file = visibleFile(session, change.originalValue(QStringLiteral("fileid")).toString());
             if (!file)
                 break;
             requireFileWrite(session, *file);
@@ -480,26 +522,8 @@ void TQiraSqlStore::applyFileInsert(const TQiraSession &session, const TQiraRowC
         if (!e.clientWritable || name == QStringLiteral("fileid") || name == QStringLiteral("treeid")
             || name == QStringLiteral("working_user") || !change.hasNewValue(name))
             continue;
-        const QVariant v = change.newValue(name);
-        QVariant stored;
-        switch (e.kind) {
-        case TQiraFileCatalog::Kind::Text:
-            stored = textValue(v, e);
-            break;
-        case TQiraFileCatalog::Kind::Integer:
-            stored = v.isNull() || !v.isValid() ? QVariant(0) : QVariant(v.toLongLong());
-            if (name == QStringLiteral("del") && stored.toLongLong() != 0 && stored.toLongLong() != 1)
-                throw EQiraRequestError(QStringLiteral("Признак удаления файла должен быть 0 или 1"));
-            break;
-        case TQiraFileCatalog::Kind::Decimal:
-            stored = decimalValue(v, e);
-            break;
-        case TQiraFileCatalog::Kind::DateTime:
-            stored = toDb(v.toDateTime());
-            break;
-        }
         names.append(name);
-        values.append(stored);
+        values.append(postedValue(e, change.newValue(name)));
     }
     const QDateTime stamp = now();
     names << QStringLiteral("usercreate") << QStringLiteral("datecreate") << QStringLiteral("userupdate")
@@ -517,7 +541,7 @@ void TQiraSqlStore::applyFileInsert(const TQiraSession &session, const TQiraRowC
 
 void TQiraSqlStore::applyFileModify(const TQiraSession &session, const TQiraRowChange &change, const QString &fileId)
 {
-    FileInfo file = fileOrThrow(fileId);
+    FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileWrite(session, file);
     QStringList sets;
     QVariantList values;
@@ -540,25 +564,8 @@ void TQiraSqlStore::applyFileModify(const TQiraSession &session, const TQiraRowC
             values << target << branch.path;
             continue;
         }
-        QVariant stored;
-        switch (e.kind) {
-        case TQiraFileCatalog::Kind::Text:
-            stored = textValue(v, e);
-            break;
-        case TQiraFileCatalog::Kind::Integer:
-            stored = v.isNull() || !v.isValid() ? QVariant(0) : QVariant(v.toLongLong());
-            if (name == QStringLiteral("del") && stored.toLongLong() != 0 && stored.toLongLong() != 1)
-                throw EQiraRequestError(QStringLiteral("Признак удаления файла должен быть 0 или 1"));
-            break;
-        case TQiraFileCatalog::Kind::Decimal:
-            stored = decimalValue(v, e);
-            break;
-        case TQiraFileCatalog::Kind::DateTime:
-            stored = toDb(v.toDateTime());
-            break;
-        }
         sets.append(name + QStringLiteral(" = ?"));
-        values.append(stored);
+        values.append(postedValue(e, v));
     }
     sets << QStringLiteral("userupdate = ?") << QStringLiteral("dateupdate = ?");
     values << session.login << toDb(now());
@@ -621,7 +628,7 @@ void TQiraSqlStore::purgeFile(const TQiraSession &session, const QString &fileId
 
 QString TQiraSqlStore::clientFileName(const TQiraSession &session, const QString &fileId)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     const QStringList paths = TQiraRights::pathAndAncestors(file.treePath);
     QStringList marks;
@@ -645,7 +652,7 @@ QString TQiraSqlStore::clientFileName(const TQiraSession &session, const QString
 
 QString TQiraSqlStore::serverFileName(const TQiraSession &session, const QString &fileId, bool raiseWhenMissing)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     if (file.contentKey.isEmpty() || !m_content.contains(file.contentKey)) {
         if (raiseWhenMissing)
@@ -657,14 +664,14 @@ QString TQiraSqlStore::serverFileName(const TQiraSession &session, const QString
 
 qint64 TQiraSqlStore::fileSize(const TQiraSession &session, const QString &fileId)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     return file.contentKey.isEmpty() ? 0 : file.sizeBytes;
 }
 
 QByteArray TQiraSqlStore::readFilePart(const TQiraSession &session, const QString &fileId, qint64 from, qint64 to)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     if (from < 0 || to < 0)
         throw EQiraRequestError(QStringLiteral("Недопустимый диапазон байт %1–%2").arg(from).arg(to));
@@ -693,7 +700,7 @@ void requireFreeOrMine(const QString &holder, const TQiraSession &session)
 qint64 TQiraSqlStore::putChunk(const TQiraSession &session, TQiraUpload &upload, const QString &fileId,
                                const QByteArray &chunk, qint64 declaredSize, const QString &status)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileWrite(session, file);
     requireFreeOrMine(file.workingUser, session);
     return upload.put(file.fileId, chunk, declaredSize, status);
@@ -701,7 +708,7 @@ qint64 TQiraSqlStore::putChunk(const TQiraSession &session, TQiraUpload &upload,
 
 void TQiraSqlStore::beginChange(const TQiraSession &session, TQiraUpload &upload, const TQiraHistoryInfo &info)
 {
-    const FileInfo file = fileOrThrow(info.fileid);
+    const FileInfo file = visibleFileOrThrow(session, info.fileid);
     requireFileWrite(session, file);
     requireFreeOrMine(file.workingUser, session);
     if (ZxTrim(info.histid).isEmpty() || info.histid.size() > 100)
@@ -784,7 +791,7 @@ TQiraHistoryInfo TQiraSqlStore::recordVersion(const TQiraSession &session, const
 {
     Transaction tx(*this);
     QiraCheckInSteps::reach(TQiraCheckInStep::VersionBegin);
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileWrite(session, file);
     requireFreeOrMine(file.workingUser, session);
     QSqlQuery seen = exec(QStringLiteral("SELECT COUNT(*) FROM versions WHERE histid = ?"), {info.histid});
@@ -800,20 +807,22 @@ TQiraHistoryInfo TQiraSqlStore::recordVersion(const TQiraSession &session, const
     recorded.datecreate = now();
     recorded.usercreate = session.login;
     recorded.md5_file = md5;
-    recorded.size_file = std::round(double(sizeBytes) / 1024.0 * 1000.0) / 1000.0;
+    // The record keeps the unit it was sent in (bytes); the tables count kilobytes.
+    recorded.size_file = double(sizeBytes);
+    const double sizeKilobytes = std::round(double(sizeBytes) / 1024.0 * 1000.0) / 1000.0;
     const QVariant fileCreated = isZeroDate(info.file_datecreate) ? toDb(QDateTime()) : toDb(info.file_datecreate);
     const QVariant fileUpdated = isZeroDate(info.file_dateupdate) ? toDb(QDateTime()) : toDb(info.file_dateupdate);
     QiraCheckInSteps::check(TQiraCheckInStep::VersionInsert);
     exec(QStringLiteral("INSERT INTO versions (histid, fileid, ordnum, usercreate, datecreate, md5_file, size_file,"
                         " size_bytes, content_key, file_datecreate, file_dateupdate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-         {info.histid, file.fileId, ordnum, session.login, toDb(recorded.datecreate), md5, recorded.size_file, sizeBytes,
+         {info.histid, file.fileId, ordnum, session.login, toDb(recorded.datecreate), md5, sizeKilobytes, sizeBytes,
           key, fileCreated, fileUpdated});
     QiraCheckInSteps::check(TQiraCheckInStep::FileUpdate);
     exec(QStringLiteral("UPDATE files SET md5_file = ?, size_file = ?, size_bytes = ?, content_key = ?, count_history = ?,"
                         " working_user = NULL, date_working = NULL, userupdate = ?, dateupdate = ?,"
                         " file_datecreate = COALESCE(?, file_datecreate), file_dateupdate = COALESCE(?, file_dateupdate)"
                         " WHERE fileid = ?"),
-         {md5, recorded.size_file, sizeBytes, key, ordnum, session.login, toDb(recorded.datecreate), fileCreated,
+         {md5, sizeKilobytes, sizeBytes, key, ordnum, session.login, toDb(recorded.datecreate), fileCreated,
           fileUpdated, file.fileId});
     // The preview showed the version before.
     exec(QStringLiteral("DELETE FROM previews WHERE fileid = ?"), {file.fileId});
@@ -834,7 +843,7 @@ void TQiraSqlStore::storeVersion(const TQiraSession &session, const QString &fil
 
 TQiraRowSet TQiraSqlStore::history(const TQiraSession &session, const QString &fileId)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     QList<TQiraColumn> columns;
     const auto add = [&columns](const char *name, TQiraColumnType type, int size = 0) {
@@ -870,7 +879,7 @@ TQiraRowSet TQiraSqlStore::history(const TQiraSession &session, const QString &f
 
 TQiraFileContent TQiraSqlStore::currentContent(const TQiraSession &session, const QString &fileId)
 {
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     return {file.fileId, file.contentKey, file.sizeBytes};
 }
@@ -880,7 +889,7 @@ QString TQiraSqlStore::contentPath(const TQiraFileContent &content) const { retu
 void TQiraSqlStore::setPreview(const TQiraSession &session, const QString &fileId, const QByteArray &png)
 {
     Transaction tx(*this);
-    const FileInfo file = fileOrThrow(fileId);
+    const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
     exec(QStringLiteral("DELETE FROM previews WHERE fileid = ?"), {file.fileId});
     exec(QStringLiteral("INSERT INTO previews (fileid, blob_pic, datecreate) VALUES (?, ?, ?)"),

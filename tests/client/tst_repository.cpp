@@ -168,6 +168,10 @@ void TestRepository::clientNames_data()
     QTest::newRow("drive") << "C:\\x" << "";
     QTest::newRow("drive without separator") << "c:x" << "";
     QTest::newRow("NUL") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral(".txt") << "";
+    QTest::newRow("tab") << "a\tb.txt" << "";
+    QTest::newRow("DEL") << "a\x7f.txt" << "";
+    QTest::newRow("C1 control sequence introducer") << QStringLiteral("a\u009b2J.txt") << "";
+    QTest::newRow("right-to-left override") << QStringLiteral("report\u202efdp.exe") << "";
     QTest::newRow("a folder") << "a\\b\\" << "";
     QTest::newRow("both separators") << "a/b\\c.txt" << "a/b/c.txt";
     QTest::newRow("dots inside a name") << "a\\..b\\c..txt" << "a/..b/c..txt";

@@ -6,6 +6,7 @@
 #include "qiraserverclass.h"
 #include "qiraserverfixture.h"
 #include "recordingresponder.h"
+#include "testcertificate.h"
 #include "whenmodal.h"
 #include "zxapplication.h"
 #include "zxauthenticator.h"
@@ -17,6 +18,7 @@
 #include "zxeditor.h"
 #include "zxinifile.h"
 #include "zxremoteserver.h"
+#include "zxtls.h"
 #include "zxactions.h"
 #include "zxbase.h"
 #include "zxroot.h"
@@ -26,6 +28,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -87,6 +90,8 @@ private slots:
     void cleanup();
     void connectionParams_data();
     void connectionParams();
+    void httpsChecksTheCertificate_data();
+    void httpsChecksTheCertificate();
     void auth_data();
     void auth();
     void inactiveUserIsRefused();
@@ -153,18 +158,24 @@ TfmQiraClientMain *TestSignIn::startMainWindow()
 void TestSignIn::connectionParams_data()
 {
     QTest::addColumn<QString>("protocol");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("TCP") << "TCP" << "Protocol=tcp/ip";
-    QTest::newRow("HTTP") << "HTTP" << "Protocol=http";
-    QTest::newRow("HTTPS") << "HTTPS" << "Protocol=http";
-    QTest::newRow("lower case tcp") << "tcp" << "Protocol=http";
-    QTest::newRow("empty") << "" << "Protocol=http";
+    QTest::addColumn<QString>("trustedCert");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("TCP") << "TCP" << "/site.pem" << QStringList{"Protocol=tcp/ip"};
+    QTest::newRow("HTTP") << "HTTP" << "/site.pem" << QStringList{"Protocol=http"};
+    QTest::newRow("HTTPS") << "HTTPS" << "" << QStringList{"Protocol=https"};
+    QTest::newRow("HTTPS with a site certificate")
+        << "HTTPS" << " /etc/qira/site.pem " << QStringList{"Protocol=https", "TrustedCert=/etc/qira/site.pem"};
+    QTest::newRow("lower case https") << "https" << "" << QStringList{"Protocol=https"};
+    QTest::newRow("lower case tcp") << "tcp" << "" << QStringList{"Protocol=http"};
+    QTest::newRow("empty") << "" << "" << QStringList{"Protocol=http"};
 }
 
 void TestSignIn::connectionParams()
 {
     QFETCH(QString, protocol);
-    QFETCH(QString, expected);
+    QFETCH(QString, trustedCert);
+    QFETCH(QStringList, expected);
+    WriteSettingsEntry(QStringLiteral("ConnectionSettings"), QStringLiteral("TrustedCert"), trustedCert);
     TConnectDs info;
     info.Server = QStringLiteral("  host ");
     info.Port = 211;
@@ -172,11 +183,51 @@ void TestSignIn::connectionParams()
     info.User = QStringLiteral(" ivanov ");
     info.Password = QStringLiteral("  Секрет1 ");
     const QStringList params = TdmQiraClientDatas::ConnectionParams(info);
-    QCOMPARE(params, (QStringList{QStringLiteral("DriverID=DS"), QStringLiteral("Port=211"), QStringLiteral("Server=host"),
-                                  expected, QStringLiteral("User_Name=ivanov"),
-                                  QStringLiteral("Password=") + TextMD5(QStringLiteral("Секрет1"))}));
+    QStringList wanted{QStringLiteral("DriverID=DS"), QStringLiteral("Port=211"), QStringLiteral("Server=host"),
+                       expected.first(), QStringLiteral("User_Name=ivanov"),
+                       QStringLiteral("Password=") + TextMD5(QStringLiteral("Секрет1"))};
+    wanted += expected.mid(1);
+    QCOMPARE(params, wanted);
     for (const QString &param : params)
         QVERIFY(!param.contains(QStringLiteral("Секрет")));
+}
+
+void TestSignIn::httpsChecksTheCertificate_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("site certificate named in the settings") << true;
+    QTest::newRow("site certificate not named") << false;
+}
+
+void TestSignIn::httpsChecksTheCertificate()
+{
+    QFETCH(bool, named);
+    const TestCertificate site = TestCertificate::make("localhost", "DNS:localhost,IP:127.0.0.1");
+    QTemporaryDir dir;
+    const QString certFile = dir.filePath(QStringLiteral("site.pem"));
+    const QString keyFile = dir.filePath(QStringLiteral("site.key"));
+    for (const auto &[path, bytes] : {std::pair{certFile, site.certPem}, std::pair{keyFile, site.keyPem}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QiraServerFixture server(false, {}, ZxServerTls(certFile, keyFile));
+    server.addAdminAndUser();
+    if (named)
+        WriteSettingsEntry(QStringLiteral("ConnectionSettings"), QStringLiteral("TrustedCert"), certFile);
+    RecordingResponder responder;
+    FakeView view;
+    TdmQiraClientDatas data(&view);
+    QCOMPARE(data.Auth(server.connectDs(QStringLiteral("user"), QStringLiteral("user"), QStringLiteral("HTTPS"))),
+             named);
+    if (named) {
+        QVERIFY(responder.boxes.isEmpty());
+        QCOMPARE(data.GetServerVersion(), QStringLiteral("2.3.17"));
+    } else {
+        QCOMPARE(responder.boxes.size(), 1);
+        QVERIFY2(responder.boxes[0].text.contains(QStringLiteral("Сертификат сервера")),
+                 qPrintable(responder.boxes[0].text));
+    }
 }
 
 void TestSignIn::auth_data()

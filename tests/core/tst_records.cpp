@@ -1,5 +1,6 @@
 #include "qirainfo.h"
 #include "recordingresponder.h"
+#include "zxerror.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -16,6 +17,8 @@ private slots:
     void malformedRecordIsReported();
     void filterJsonText();
     void filterRoundTrip();
+    void filterRefusals_data();
+    void filterRefusals();
     void historyJsonText();
     void isoOffsets_data();
     void isoOffsets();
@@ -126,6 +129,42 @@ void TestRecords::filterRoundTrip()
     QCOMPARE(back.KolRows, qint64(500000));
     QCOMPARE(back.FileID, filter.FileID);
     QCOMPARE(back.filter, filter.filter);
+}
+
+void TestRecords::filterRefusals_data()
+{
+    QTest::addColumn<QString>("member"); // the text of one member, or of a whole object
+    QTest::addColumn<QString>("refused"); // the member named in the refusal; empty: accepted
+    QTest::newRow("rows as text") << "\"KolRows\": \"10\"" << "KolRows";
+    QTest::newRow("half a page") << "\"CurrentPage\": 0.5" << "CurrentPage";
+    QTest::newRow("page beyond 64 bits") << "\"CurrentPage\": 1e30" << "CurrentPage";
+    QTest::newRow("flag as a number") << "\"IsShowDel\": 1" << "IsShowDel";
+    QTest::newRow("flag as text") << "\"IsRecursive\": \"true\"" << "IsRecursive";
+    QTest::newRow("branch as a number") << "\"TreeID\": 5" << "TreeID";
+    QTest::newRow("file as null") << "\"FileID\": null" << "FileID";
+    QTest::newRow("order as an array") << "\"order\": []" << "order";
+    QTest::newRow("NUL in the condition") << "\"filter\": \"(f.docn='1\\u00002')\"" << "filter";
+    QTest::newRow("unpaired surrogate in the order") << "\"order\": \"f.filename\\ud800\"" << "order";
+    QTest::newRow("whole number written with a point") << "\"KolRows\": 50.0" << "";
+    QTest::newRow("negative zero") << "\"CurrentPage\": -0.0" << "";
+    QTest::newRow("paired surrogates") << "\"filter\": \"(f.docn='\\ud83d\\ude00')\"" << "";
+    QTest::newRow("a member this reader does not know") << "\"Extra\": [1]" << "";
+}
+
+// A member of the wrong kind is refused by name, never read as zero or empty.
+void TestRecords::filterRefusals()
+{
+    QFETCH(QString, member);
+    QFETCH(QString, refused);
+    const QString json = QStringLiteral("{\"IsPreview\": true, %1}").arg(member);
+    try {
+        const TQiraFilter filter = DecodeQiraFilter(json);
+        QVERIFY2(refused.isEmpty(), qPrintable(json));
+        QVERIFY(filter.IsPreview);
+    } catch (const EConvertError &error) {
+        QVERIFY2(!refused.isEmpty(), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(u'"' + refused + u'"'), qPrintable(error.message()));
+    }
 }
 
 void TestRecords::historyJsonText()

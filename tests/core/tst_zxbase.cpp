@@ -13,6 +13,8 @@ class TestZxBase : public QObject
 
 private slots:
     void trimRemovesControlCharacters();
+    void hostileChars_data();
+    void hostileChars();
     void splitText_data();
     void splitText();
     void lastPart();
@@ -37,6 +39,34 @@ void TestZxBase::trimRemovesControlCharacters()
 {
     QCOMPARE(ZxTrim(QStringLiteral("\t\r\n\x01 a b \x1f\x20")), QStringLiteral("a b"));
     QCOMPARE(ZxTrim(QStringLiteral("\u00a0x\u00a0")), QStringLiteral("\u00a0x\u00a0"));
+}
+
+void TestZxBase::hostileChars_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("plain, Cyrillic, blank, no-break space") << QStringLiteral("Отчёт 2024\u00a0г.txt") << -1 << "";
+    QTest::newRow("last C0") << QStringLiteral("ab\x1f") << 2 << "U+001F";
+    QTest::newRow("tilde, then DEL") << QStringLiteral("~\x7f") << 1 << "U+007F";
+    QTest::newRow("last C1") << QStringLiteral("a\u009f") << 1 << "U+009F";
+    QTest::newRow("Arabic letter mark") << QStringLiteral("a\u061c") << 1 << "U+061C";
+    QTest::newRow("embeddings and overrides") << QStringLiteral("\u202a\u202e") << 0 << "U+202A";
+    QTest::newRow("narrow no-break space after them") << QStringLiteral("a\u202f") << -1 << "";
+    QTest::newRow("pop directional isolate") << QStringLiteral("ab\u2069") << 2 << "U+2069";
+    QTest::newRow("a paired surrogate") << QStringLiteral("a\U0001F600b") << -1 << "";
+    QTest::newRow("a low surrogate alone") << QStringLiteral("a") + QChar(0xDC00) << 1 << "U+DC00";
+    QTest::newRow("a high surrogate at the end") << QStringLiteral("ab") + QChar(0xD83D) << 2 << "U+D83D";
+}
+
+void TestZxBase::hostileChars()
+{
+    QFETCH(QString, name);
+    QFETCH(int, at);
+    QFETCH(QString, code);
+    QCOMPARE(HostileCharAt(name), qsizetype(at));
+    if (at >= 0)
+        QCOMPARE(CharCodeText(name.at(at)), code);
 }
 
 void TestZxBase::splitText_data()

@@ -8,6 +8,7 @@
 #include "qiraerrors.h"
 #include "qirafiltergrammar.h"
 #include "qirainfo.h"
+#include "zxerror.h"
 #include "zxmess.h"
 
 #include <QDate>
@@ -153,14 +154,6 @@ bool sameRecord(const TQiraFilter &a, const TQiraFilter &b)
            && a.IsRecursive == b.IsRecursive && a.order == b.order && a.filter == b.filter;
 }
 
-bool validTexts(const TQiraFilter &f)
-{
-    for (const QString *text : {&f.TreeID, &f.FileID, &f.order, &f.filter})
-        if (!QStringView(*text).isValidUtf16())
-            return false;
-    return true;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -169,9 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     SetMessageResponder(&responder);
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     if (text.startsWith(u'{')) {
-        const TQiraFilter filter = DecodeQiraFilter(text);
-        // A text with an unpaired surrogate never leaves the client: its encoder refuses it.
-        if (validTexts(filter) && !sameRecord(DecodeQiraFilter(GetQiraFilterJson(filter)), filter))
+        TQiraFilter filter;
+        try {
+            filter = DecodeQiraFilter(text);
+        } catch (const EConvertError &) {
+            return 0;
+        }
+        if (!sameRecord(DecodeQiraFilter(GetQiraFilterJson(filter)), filter))
             fuzzFinding("the request record does not survive its writer and reader", GetQiraFilterJson(filter));
         parseFilter(filter.filter);
         parseOrder(filter.order);

@@ -87,6 +87,8 @@ private slots:
     void frameHasBigEndianLength();
     void refused_data();
     void refused();
+    void readableIdOfRefused_data();
+    void readableIdOfRefused();
     void unknownMembersAreSkipped();
     void unpairedSurrogate();
 };
@@ -272,6 +274,20 @@ void TestRemoteMessage::refused_data()
         w.append(QCborKnownTags::UnixTime_t);
         w.append(1714550000);
     });
+    // Written raw: QCborValue would rewrite a date-time text in its own form.
+    const auto stampRow = [&](const char *tag, const char *text) {
+        QTest::newRow(tag) << callRaw(QStringLiteral("timestamp"), [text](QCborStreamWriter &w) {
+            w.append(QCborKnownTags::DateTimeString);
+            w.append(QString::fromLatin1(text));
+        });
+    };
+    stampRow("timestamp offset without colon", "2024-05-01T09:30:00+0300");
+    stampRow("timestamp offset of hours only", "2024-05-01T09:30:00+03");
+    stampRow("timestamp without seconds", "2024-05-01T09:30Z");
+    stampRow("timestamp with a comma fraction", "2024-05-01T09:30:00,250Z");
+    stampRow("timestamp at 24:00", "2024-05-01T24:00:00Z");
+    stampRow("timestamp with four fraction digits", "2024-05-01T09:30:00.2500Z");
+    stampRow("timestamp in lower case", "2024-05-01t09:30:00z");
     QTest::newRow("timestamp nonsense")
         << call({param(QStringLiteral("A"), QStringLiteral("timestamp"), QStringLiteral("in"),
                        QCborValue(QCborKnownTags::DateTimeString, QStringLiteral("soon")))});
@@ -298,6 +314,40 @@ void TestRemoteMessage::refused()
 {
     QFETCH(QByteArray, bytes);
     QVERIFY_THROWS_EXCEPTION(ERemoteProtocolError, TZxRemoteMessage::Decode(bytes));
+}
+
+void TestRemoteMessage::readableIdOfRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint64>("id");
+    const QByteArray good = call({param(QStringLiteral("A"), QStringLiteral("int32"), QStringLiteral("in"), 1)});
+    QTest::newRow("garbage") << QByteArray("GARBAGE\x01\x02") << quint64(0);
+    QTest::newRow("not a map") << QCborValue(QStringLiteral("call")).toCbor() << quint64(0);
+    QTest::newRow("unknown type after the id")
+        << call({param(QStringLiteral("A"), QStringLiteral("float"), QStringLiteral("in"), 1)}) << quint64(5);
+    QTest::newRow("trailing bytes") << good + QByteArray("\x00", 1) << quint64(5);
+    QTest::newRow("truncated after the id") << good.left(good.size() - 3) << quint64(5);
+    QTest::newRow("id as text") << QCborMap{{QStringLiteral("msg"), QStringLiteral("call")}, {QStringLiteral("id"), QStringLiteral("5")}}
+                                       .toCborValue()
+                                       .toCbor()
+                                << quint64(0);
+    QTest::newRow("id after a key that is not text") << written([](QCborStreamWriter &w) {
+        w.startMap(2);
+        w.append(1);
+        w.append(1);
+        w.append(QStringLiteral("id"));
+        w.append(7);
+        w.endMap();
+    }) << quint64(0);
+}
+
+// The id an error reply carries for a request that could not be read whole.
+void TestRemoteMessage::readableIdOfRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint64, id);
+    QVERIFY_THROWS_EXCEPTION(ERemoteProtocolError, TZxRemoteMessage::Decode(bytes));
+    QCOMPARE(TZxRemoteMessage::ReadableId(bytes), id);
 }
 
 void TestRemoteMessage::unknownMembersAreSkipped()

@@ -25,12 +25,15 @@ public:
     using ServerFixture::download;
     using ServerFixture::upload;
 
-    explicit MethodsFixture(TQiraStoreOptions options = {}) : ServerFixture(std::move(options))
+    // With httpTls set the HTTP port speaks only TLS.
+    explicit MethodsFixture(TQiraStoreOptions options = {}, const QSslConfiguration &httpTls = {})
+        : ServerFixture(std::move(options))
     {
         TZxServerOptions serverOptions;
         serverOptions.Address = QHostAddress::LocalHost;
         serverOptions.TcpPort = 0;
         serverOptions.HttpPort = 0;
+        serverOptions.HttpTls = httpTls;
         host = std::make_unique<TQiraServerHost>(*store, serverOptions, [this](const TZxCallLog &log) {
             QMutexLocker lock(&m_logLock);
             m_log.append(log.Line());
@@ -46,22 +49,26 @@ public:
         return m_log;
     }
 
+    // transport: "tcp", "http" or "https".
     static QStringList connectionParams(const QString &login, const QString &password, const QString &transport,
                                         quint16 port)
     {
         return {QStringLiteral("DriverID=DS"), QStringLiteral("Port=") + QString::number(port),
                 QStringLiteral("Server=127.0.0.1"),
-                transport == QStringLiteral("http") ? QStringLiteral("Protocol=http") : QStringLiteral("Protocol=tcp/ip"),
+                transport == QStringLiteral("tcp") ? QStringLiteral("Protocol=tcp/ip")
+                                                   : QStringLiteral("Protocol=") + transport,
                 QStringLiteral("User_Name=") + login, QStringLiteral("Password=") + TextMD5(password)};
     }
 
     // A signed-in connection; the password is the login unless given.
     std::unique_ptr<TZxConnection> connect(const QString &login, const QString &transport = QStringLiteral("tcp"),
-                                           const QString &password = {})
+                                           const QString &password = {}, const QString &trustedCert = {})
     {
         auto connection = std::make_unique<TZxConnection>();
         connection->Params() = connectionParams(login, password.isNull() ? login : password, transport,
-                                                transport == QStringLiteral("http") ? host->HttpPort() : host->TcpPort());
+                                                transport == QStringLiteral("tcp") ? host->TcpPort() : host->HttpPort());
+        if (!trustedCert.isEmpty())
+            connection->Params().append(QStringLiteral("TrustedCert=") + trustedCert);
         connection->SetCallTimeout(60000);
         connection->Open();
         return connection;

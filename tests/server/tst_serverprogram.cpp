@@ -215,6 +215,11 @@ void TestServerProgram::refusedArguments_data()
     QTest::newRow("unknown right") << QStringList{"--data", "@", "--default-rights", "rtree,fly"} << "fly";
     QTest::newRow("demo and administrator") << QStringList{"--data", "@", "--demo", "--init-admin", "x"} << "--demo";
     QTest::newRow("stray argument") << QStringList{"--data", "@", "extra"} << "extra";
+    QTest::newRow("certificate without key") << QStringList{"--data", "@", "--tls-cert", "@/c.pem"} << "--tls-key";
+    QTest::newRow("TLS with HTTP off")
+        << QStringList{"--data", "@", "--tls-cert", "@/c.pem", "--tls-key", "@/k.pem", "--http-port", "0"} << "--http-port";
+    QTest::newRow("missing certificate file")
+        << QStringList{"--data", "@", "--tls-cert", "@/c.pem", "--tls-key", "@/k.pem"} << "c.pem";
 }
 
 void TestServerProgram::refusedArguments()

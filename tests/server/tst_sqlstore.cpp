@@ -29,6 +29,8 @@ private slots:
     void serverManagedColumnsIgnored();
     void repeatedChangeLogIsAccepted();
     void clientFileNameStaysInside();
+    void hostileNames_data();
+    void hostileNames();
     void sqlTexts();
 };
 
@@ -234,10 +236,11 @@ void TestSqlStore::rightsMatrix_data()
             fx.store->applyTabuChanges(s, {ServerFixture::insertRow({{QStringLiteral("tabuname"), QStringLiteral("*.tmp")}})});
         };
     });
+    // A file the user may write but not read: he sees it, so he is told which right he lacks.
     QTest::newRow("preview of an unreadable file") << Prepare([](ServerFixture &fx) -> Call {
-        const QString hidden = fx.branch(QStringLiteral("H"));
-        fx.grant(hidden, QStringLiteral("other"), QString(), QStringLiteral("rtree,rfile"));
-        const QString id = fx.file(hidden, QStringLiteral("secret"));
+        const QString writeOnly = fx.branch(QStringLiteral("W"));
+        fx.grant(writeOnly, QStringLiteral("user"), QString(), QStringLiteral("rtree,wfile"));
+        const QString id = fx.file(writeOnly, QStringLiteral("secret"));
         return [&fx, id](const TQiraSession &s) { fx.store->setPreview(s, id, "png"); };
     });
 }
@@ -289,8 +292,9 @@ void TestSqlStore::ownFilesOnly()
     TQiraFilter all = ServerFixture::listOf(QString());
     all.IsShowAll = true;
     QCOMPARE(ServerFixture::names(fx.store->files(fx.other, all, QStringLiteral("iqFiles"))), QStringList{QStringLiteral("theirs")});
-    QVERIFY_THROWS_EXCEPTION(EQiraRightsError, fx.store->readFilePart(fx.user, theirs, 0, 10));
-    QVERIFY_THROWS_EXCEPTION(EQiraRightsError,
+    // Another user's file there is answered as if it did not exist.
+    QVERIFY_THROWS_EXCEPTION(EQiraRequestError, fx.store->readFilePart(fx.user, theirs, 0, 10));
+    QVERIFY_THROWS_EXCEPTION(EQiraRequestError,
                              fx.store->applyFileChanges(fx.user, {ServerFixture::modifyRow(theirs, {{QStringLiteral("comment_file"), QStringLiteral("x")}})}));
     fx.store->applyFileChanges(fx.user, {ServerFixture::modifyRow(mine, {{QStringLiteral("comment_file"), QStringLiteral("x")}})});
 }
@@ -563,6 +567,61 @@ void TestSqlStore::clientFileNameStaysInside()
     }
     const QString con = fx.file(fx.branch(QStringLiteral("NUL")), QStringLiteral("con"), {{QStringLiteral("fileext"), QStringLiteral("txt")}});
     QCOMPARE(fx.store->clientFileName(fx.admin, con), QStringLiteral("_NUL\\_con.txt"));
+}
+
+void TestSqlStore::hostileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code"); // named in the refusal
+    // As a client file name when stored unchecked; empty where no database can hold it.
+    QTest::addColumn<QString>("givenOut");
+    QTest::newRow("tab before a climb") << QStringLiteral("\t../x.txt") << "U+0009" << "_.._x.txt";
+    QTest::newRow("C0 inside") << QStringLiteral("a\x01" "b") << "U+0001" << "a_b";
+    QTest::newRow("DEL") << QStringLiteral("a\x7f") << "U+007F" << "a_";
+    QTest::newRow("C1 next line") << QStringLiteral("a\u0085b") << "U+0085" << "a_b";
+    QTest::newRow("C1 control sequence introducer") << QStringLiteral("a\u009b31mb") << "U+009B" << "a_31mb";
+    QTest::newRow("right-to-left override") << QStringLiteral("report\u202efdp.exe") << "U+202E" << "report_fdp.exe";
+    QTest::newRow("isolate") << QStringLiteral("a\u2067b") << "U+2067" << "a_b";
+    QTest::newRow("right-to-left mark") << QStringLiteral("a\u200fb") << "U+200F" << "a_b";
+    QTest::newRow("unpaired surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") << "U+D800" << "";
+}
+
+// Names that could fool a person or a terminal are refused where they are stored, and
+// any stored before that never reach a client file name.
+void TestSqlStore::hostileNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QFETCH(QString, givenOut);
+    ServerFixture fx;
+    const QString branch = fx.branch(QStringLiteral("Отчеты"));
+    const QString file = fx.file(branch, QStringLiteral("отчет"));
+    const QString before = fx.snapshot();
+    const QList<std::pair<const char *, std::function<void()>>> steps{
+        {"new branch", [&] { fx.store->insertBranch(fx.admin, NewID(), branch, name); }},
+        {"renamed branch", [&] { fx.store->renameBranch(fx.admin, branch, name); }},
+        {"new file", [&] { fx.file(branch, name); }},
+        {"new file's extension", [&] { fx.file(branch, QStringLiteral("x"), {{QStringLiteral("fileext"), name}}); }},
+        {"renamed file", [&] { fx.store->applyFileChanges(fx.admin, {ServerFixture::modifyRow(file, {{QStringLiteral("filename"), name}})}); }},
+    };
+    for (const auto &[what, step] : steps) {
+        try {
+            step();
+            QFAIL(what);
+        } catch (const EQiraRequestError &error) {
+            QVERIFY2(error.message().contains(code), qPrintable(QString::fromLatin1(what) + u' ' + error.message()));
+        }
+    }
+    QCOMPARE(fx.snapshot(), before);
+
+    if (givenOut.isEmpty())
+        return;
+    QSqlQuery plant(fx.store->connection());
+    QVERIFY(plant.prepare(QStringLiteral("UPDATE files SET filename = ?, fileext = '' WHERE fileid = ?")));
+    plant.addBindValue(name);
+    plant.addBindValue(file);
+    QVERIFY(plant.exec());
+    QCOMPARE(fx.store->clientFileName(fx.admin, file), QStringLiteral("Отчеты\\") + givenOut);
 }
 
 void TestSqlStore::sqlTexts()

@@ -239,6 +239,8 @@ private slots:
     void partRanges();
     void guessedIdentifiers_data();
     void guessedIdentifiers();
+    void hiddenFileAnswersLikeMissing_data();
+    void hiddenFileAnswersLikeMissing();
     void refreshAfterTheGrantIsGone();
 };
 
@@ -248,6 +250,7 @@ void TestWireHostile::rawTcp_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QString>("error"); // empty: the client gives up and closes
+    QTest::addColumn<int>("id"); // of the error reply; 0: none, the request has no readable id
 
     const QString protocol = QStringLiteral("ERemoteProtocolError");
     const QString params = QStringLiteral("ERemoteParamError");
@@ -258,51 +261,51 @@ void TestWireHostile::rawTcp_data()
     qToBigEndian(quint32(ZxDefaultMaxRequestSize + 1), oversized.data());
 
     QTest::newRow("CBOR array, not a message") << user << user << frame(QCborArray{QStringLiteral("call"), 2}.toCborValue().toCbor())
-                                               << protocol;
-    QTest::newRow("bytes after the message") << user << user << frame(putStart() + '\0') << protocol;
-    QTest::newRow("length over the request bound") << user << user << oversized + putStart() << protocol;
-    QTest::newRow("truncated frame, then closed") << user << user << frame(putStart()).chopped(100) << QString();
-    QTest::newRow("call before connect") << QString() << QString() << frame(putStart()) << notConnected;
-    QTest::newRow("calls after a refused connect") << user << QStringLiteral("guess") << frame(putStart()) << notConnected;
+                                               << protocol << 0;
+    QTest::newRow("bytes after the message") << user << user << frame(putStart() + '\0') << protocol << 2;
+    QTest::newRow("length over the request bound") << user << user << oversized + putStart() << protocol << 0;
+    QTest::newRow("truncated frame, then closed") << user << user << frame(putStart()).chopped(100) << QString() << 0;
+    QTest::newRow("call before connect") << QString() << QString() << frame(putStart()) << notConnected << 2;
+    QTest::newRow("calls after a refused connect") << user << QStringLiteral("guess") << frame(putStart()) << notConnected << 2;
     QTest::newRow("second connect, as somebody else")
-        << user << user << frame(signIn(QStringLiteral("admin"), QStringLiteral("admin"))) << protocol;
+        << user << user << frame(signIn(QStringLiteral("admin"), QStringLiteral("admin"))) << protocol << 1;
     QTest::newRow("FileID as an integer")
         << user << user
         << frame(call(QStringLiteral("GetFileSizeServer"), QCborArray{param(QStringLiteral("FileID"), QStringLiteral("int64"), 1)}))
-        << params;
-    QTest::newRow("Stream as text") << user << user << frame(putStart(QStringLiteral("bytes as text"))) << params;
+        << params << 2;
+    QTest::newRow("Stream as text") << user << user << frame(putStart(QStringLiteral("bytes as text"))) << params << 2;
     QTest::newRow("FileID missing")
         << user << user
         << frame(call(QStringLiteral("GetFilePart"), QCborArray{param(QStringLiteral("PosFrom"), QStringLiteral("int64"), 0),
                                                                 param(QStringLiteral("PosTo"), QStringLiteral("int64"), 10)}))
-        << Refused;
+        << Refused << 2;
     QTest::newRow("FileSize missing")
         << user << user
         << frame(call(QStringLiteral("PutBigFileToServer"),
                       QCborArray{fileId, param(QStringLiteral("Stream"), QStringLiteral("blob"), QByteArray("x"), QStringLiteral("inout")),
                                  param(QStringLiteral("Status"), QStringLiteral("string"), QStringLiteral("Start"))}))
-        << Refused;
+        << Refused << 2;
     QTest::newRow("parameters a map, not a list")
         << user << user << frame(call(QStringLiteral("GetFileSizeServer"), QCborMap{{QStringLiteral("FileID"), PlainFile}}))
-        << protocol;
+        << protocol << 2;
     QTest::newRow("parameter without a type")
         << user << user
         << frame(call(QStringLiteral("GetFileSizeServer"),
                       QCborArray{QCborMap{{QStringLiteral("name"), QStringLiteral("FileID")},
                                           {QStringLiteral("dir"), QStringLiteral("in")},
                                           {QStringLiteral("value"), PlainFile}}}))
-        << protocol;
+        << protocol << 2;
     QTest::newRow("output parameter sent")
         << user << user
         << frame(call(QStringLiteral("GetFileSizeServer"),
                       QCborArray{fileId, param(QStringLiteral("ReturnValue"), QStringLiteral("string"), QStringLiteral("1"),
                                                QStringLiteral("result"))}))
-        << params;
+        << params << 2;
     QTest::newRow("one parameter twice, in other case")
         << user << user
         << frame(call(QStringLiteral("GetFileSizeServer"),
                       QCborArray{fileId, param(QStringLiteral("fileid"), QStringLiteral("string"), HiddenFile)}))
-        << protocol;
+        << protocol << 2;
 }
 
 void TestWireHostile::rawTcp()
@@ -311,6 +314,7 @@ void TestWireHostile::rawTcp()
     QFETCH(QString, password);
     QFETCH(QByteArray, request);
     QFETCH(QString, error);
+    QFETCH(int, id);
     PlainStore store;
     MethodsFixture &fx = store.fx;
     QTcpSocket raw;
@@ -332,6 +336,7 @@ void TestWireHostile::rawTcp()
         const QCborMap reply = readFrame(raw);
         QCOMPARE(errorClass(reply), error);
         QVERIFY(!reply.value(QStringLiteral("message")).toString().isEmpty());
+        QCOMPARE(reply.value(QStringLiteral("id")).toInteger(), qint64(id));
     }
     store.checkUnchanged(before);
 }
@@ -676,6 +681,85 @@ void TestWireHostile::guessedIdentifiers()
     QCOMPARE(MethodsFixture::download(*fresh, plain), QByteArray("видимое содержимое"));
 }
 
+void TestWireHostile::hiddenFileAnswersLikeMissing_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("file of a closed branch") << HiddenFile;
+    QTest::newRow("file of a branch seen, not read") << TreeOnlyFile;
+    QTest::newRow("another user's file among own files only") << OthersFile;
+}
+
+// Every call that names one file answers a file the user may not see word for word as
+// one that does not exist, so that no answer tells which identifiers are taken.
+void TestWireHostile::hiddenFileAnswersLikeMissing()
+{
+    QFETCH(QString, id);
+    MethodsFixture fx;
+    fx.store->insertBranch(fx.admin, HiddenBranch, {}, QStringLiteral("Закрытая"));
+    fx.store->insertBranch(fx.admin, TreeOnlyBranch, {}, QStringLiteral("Только дерево"));
+    fx.store->insertBranch(fx.admin, OwnOnlyBranch, {}, QStringLiteral("Свои"));
+    fx.grant(HiddenBranch, QStringLiteral("other"), {}, QStringLiteral("rtree,rfile,wfile"));
+    fx.grant(TreeOnlyBranch, {}, QStringLiteral("2"), QStringLiteral("rtree"));
+    fx.grant(OwnOnlyBranch, {}, QStringLiteral("2"), QStringLiteral("rtree,rfile,wfile,rmyfile"));
+    fx.file(HiddenBranch, QStringLiteral("скрытый"), {{QStringLiteral("fileid"), HiddenFile}});
+    fx.file(TreeOnlyBranch, QStringLiteral("скрытый"), {{QStringLiteral("fileid"), TreeOnlyFile}});
+    fx.file(OwnOnlyBranch, QStringLiteral("скрытый"), {{QStringLiteral("fileid"), OthersFile}}, &fx.other);
+    for (const QString &file : {HiddenFile, TreeOnlyFile, OthersFile})
+        fx.upload(fx.admin, file, "содержимое");
+    auto c = fx.connect(QStringLiteral("user"));
+    const QString missing(id.size(), u'z');
+    const QString before = fx.snapshot();
+
+    const auto answers = [&](const QString &fileId) {
+        QStringList seen;
+        const auto note = [&](Call &call, const QStringList &outputs = {}) {
+            const Reply reply = ask(call, outputs);
+            seen.append(reply.outcome + u' ' + QString::fromUtf8(reply.bytes).replace(fileId, QStringLiteral("<id>")));
+        };
+        for (const char *method : {"GetClientFileName", "GetFileSizeServer", "GetHistory", "CreatePreview"}) {
+            Call call(*c, QString::fromLatin1(method));
+            call.text(QStringLiteral("FileID"), fileId);
+            note(call);
+        }
+        for (const bool raise : {false, true}) {
+            Call call(*c, QStringLiteral("GetServerFileName"));
+            call.text(QStringLiteral("FileID"), fileId).flag(QStringLiteral("IsExcept"), raise);
+            note(call);
+        }
+        {
+            Call call(*c, QStringLiteral("GetFilePart"));
+            call.text(QStringLiteral("FileID"), fileId).int64(QStringLiteral("PosFrom"), 0).int64(QStringLiteral("PosTo"), 100);
+            note(call);
+        }
+        for (const char *method : {"GetFiles", "GetFileList", "GetKolRows"}) {
+            TQiraFilter filter = ServerFixture::listOf({});
+            filter.FileID = fileId;
+            filter.IsShowAll = true;
+            Call call(*c, QString::fromLatin1(method));
+            call.text(QStringLiteral("QiraFilter"), MethodsFixture::filterJson(filter));
+            note(call, QByteArray(method) == "GetKolRows" ? QStringList{QStringLiteral("TotalSize")} : QStringList{});
+        }
+        {
+            Call call(*c, QStringLiteral("NewChange"));
+            call.text(QStringLiteral("FileHistInfo"), GetQiraHistoryJson(UploadHistoryInfo(fileId, ServerFixture::md5("x"), 1)));
+            note(call);
+        }
+        {
+            Call call(*c, QStringLiteral("PutBigFileToServer"));
+            call.text(QStringLiteral("FileID"), fileId)
+                .blob(QStringLiteral("Stream"), "x", TZxParamDir::InputOutput)
+                .text(QStringLiteral("FileSize"), QStringLiteral("1"))
+                .text(QStringLiteral("Status"), QStringLiteral("Start"));
+            note(call);
+        }
+        return seen;
+    };
+    const QStringList hidden = answers(id);
+    QCOMPARE(hidden, answers(missing));
+    QVERIFY(!hidden.join(u'\n').contains(QStringLiteral("скрытый")));
+    QCOMPARE(fx.snapshot(), before);
+}
+
 // The last list read again after the user lost the right to read it holds none of it.
 void TestWireHostile::refreshAfterTheGrantIsGone()
 {
@@ -692,7 +776,8 @@ void TestWireHostile::refreshAfterTheGrantIsGone()
     const QString seen = outcome([&] { refreshed = Call(*c, QStringLiteral("RefreshFiles")).run().bytes(); });
     QVERIFY2(seen == QStringLiteral("EQiraRightsError") || seen == Ok, qPrintable(seen));
     QVERIFY(!refreshed.contains(FileMark));
-    QCOMPARE(outcome([&] { MethodsFixture::download(*c, file); }), QStringLiteral("EQiraRightsError"));
+    // Now hidden, the file is answered as if it did not exist.
+    QCOMPARE(outcome([&] { MethodsFixture::download(*c, file); }), Refused);
     auto top = MethodsFixture::load(Call(*c, QStringLiteral("GetTree")).text(QStringLiteral("ParentID"), {}).run().bytes(),
                                     QStringLiteral("iqTree"));
     QVERIFY(!MethodsFixture::column(*top, QStringLiteral("treeid")).contains(branch));

@@ -421,6 +421,8 @@ void TestWireMethods::checkInAndHistory()
     QCOMPARE(recorded.ordnum, qint64(3));
     QCOMPARE(recorded.usercreate, QStringLiteral("user"));
     QCOMPARE(recorded.datecreate, m_now);
+    // In bytes, as sent: only the tables count kilobytes.
+    QCOMPARE(recorded.size_file, double(third.size()));
 }
 
 void TestWireMethods::purgeFile()
@@ -562,6 +564,7 @@ void TestWireMethods::badRequestsKeepServing_data()
     QTest::newRow("missing range end") << "GetFilePart/null" << "EQiraRequestError" << "PosTo";
     QTest::newRow("filter not JSON") << "GetFiles" << "EQiraRequestError" << "QiraFilter";
     QTest::newRow("filter not an object") << "GetKolRows" << "EQiraRequestError" << "QiraFilter";
+    QTest::newRow("rows per page as text") << "GetFileList" << "EQiraRequestError" << "\"KolRows\"";
     QTest::newRow("stream of garbage") << "StreamPostFiles" << "EZxImageError" << QString();
     QTest::newRow("image for a stream") << "StreamPostFileList" << "EZxImageError" << QString();
     QTest::newRow("stream of another table") << "StreamPostFiles/users" << "EQiraRequestError" << "iqUsers";
@@ -593,6 +596,8 @@ void TestWireMethods::badRequestsKeepServing()
          [&] { Call(*c, QStringLiteral("GetFilePart")).text(QStringLiteral("FileID"), file).int64(QStringLiteral("PosFrom"), 0).run(); }},
         {QStringLiteral("GetFiles"), [&] { Call(*c, method).text(QStringLiteral("QiraFilter"), QStringLiteral("{\"KolRows\": ")).run(); }},
         {QStringLiteral("GetKolRows"), [&] { Call(*c, method).text(QStringLiteral("QiraFilter"), QStringLiteral("[50]")).run(); }},
+        {QStringLiteral("GetFileList"),
+         [&] { Call(*c, method).text(QStringLiteral("QiraFilter"), QStringLiteral("{\"KolRows\": \"10\"}")).run(); }},
         {QStringLiteral("StreamPostFiles"),
          [&] { Call(*c, method).blob(QStringLiteral("AStream"), QByteArray("\xa1\x61x\x01 not a stream")).run(); }},
         {QStringLiteral("StreamPostFileList"), [&] { Call(*c, method).blob(QStringLiteral("AStream"), image).run(); }},

@@ -86,12 +86,14 @@ void TestWireRights::refusedChangesChangeNothing_data()
     QTest::newRow("NewChange") << rights;
     QTest::newRow("EndChange without NewChange") << QStringLiteral("EQiraRequestError");
     QTest::newRow("FizDelFile") << rights;
-    // A branch closed to the user: not even readable.
-    QTest::newRow("StreamPostFiles edit unreadable file") << rights;
-    QTest::newRow("CreatePreview unreadable file") << rights;
-    QTest::newRow("GetFilePart unreadable file") << rights;
+    // A branch closed to the user: not even readable. Its files are answered as if
+    // they did not exist.
+    const QString missing = QStringLiteral("EQiraRequestError");
+    QTest::newRow("StreamPostFiles edit unreadable file") << missing;
+    QTest::newRow("CreatePreview unreadable file") << missing;
+    QTest::newRow("GetFilePart unreadable file") << missing;
     QTest::newRow("GetFiles closed branch") << rights;
-    QTest::newRow("GetHistory unreadable file") << rights;
+    QTest::newRow("GetHistory unreadable file") << missing;
     // Administration tables.
     QTest::newRow("StreamTabuFiles") << rights;
     QTest::newRow("StreamPostRole") << rights;

@@ -16,7 +16,8 @@
 class QiraServerFixture
 {
 public:
-    explicit QiraServerFixture(bool demo = true, TQiraStoreOptions options = {})
+    // With httpTls set the HTTP port speaks only TLS.
+    explicit QiraServerFixture(bool demo = true, TQiraStoreOptions options = {}, const QSslConfiguration &httpTls = {})
     {
         store = TQiraSqlStore::openSqlite(dir.filePath(QStringLiteral("data")), options);
         if (demo)
@@ -25,6 +26,7 @@ public:
         serverOptions.Address = QHostAddress::LocalHost;
         serverOptions.TcpPort = 0;
         serverOptions.HttpPort = 0;
+        serverOptions.HttpTls = httpTls;
         host = std::make_unique<TQiraServerHost>(*store, serverOptions);
         host->Start();
     }

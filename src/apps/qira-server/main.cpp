@@ -4,6 +4,7 @@
 #include "qirasqlstore.h"
 #include "zxbase.h"
 #include "zxerror.h"
+#include "zxtls.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -180,6 +181,12 @@ int main(int argc, char **argv)
         {QStringLiteral("session-timeout"),
          QStringLiteral("Seconds an idle HTTP session lives before the client must sign in again (1800)."),
          QStringLiteral("SECONDS"), QStringLiteral("1800")},
+        {QStringLiteral("tls-cert"),
+         QStringLiteral("Serve TLS (HTTPS) on the HTTP port with this PEM certificate (followed by its chain); "
+                        "plain HTTP is then refused there. Needs --tls-key."),
+         QStringLiteral("FILE")},
+        {QStringLiteral("tls-key"), QStringLiteral("The PEM private key of --tls-cert, without a passphrase."),
+         QStringLiteral("FILE")},
         {QStringLiteral("demo"), QStringLiteral("Fill a new store with the demonstration and print its demo accounts.")},
         {QStringLiteral("init-admin"),
          QStringLiteral("Create an administrator with this login, the password read from standard input, and exit."),
@@ -213,6 +220,19 @@ int main(int argc, char **argv)
         fail(QStringLiteral("--session-timeout must be a whole number of seconds above 0, not \"%1\"")
                  .arg(parser.value(QStringLiteral("session-timeout"))));
     serverOptions.SessionIdleTimeoutMs = qint64(sessionTimeout) * 1000;
+    const bool tls = parser.isSet(QStringLiteral("tls-cert")) || parser.isSet(QStringLiteral("tls-key"));
+    if (tls) {
+        if (!parser.isSet(QStringLiteral("tls-cert")) || !parser.isSet(QStringLiteral("tls-key")))
+            fail(QStringLiteral("--tls-cert and --tls-key go together"));
+        if (serverOptions.HttpPort < 0)
+            fail(QStringLiteral("--tls-cert needs the HTTP port, which --http-port 0 switches off"));
+        try {
+            serverOptions.HttpTls =
+                ZxServerTls(parser.value(QStringLiteral("tls-cert")), parser.value(QStringLiteral("tls-key")));
+        } catch (const EZxError &error) {
+            fail(QStringLiteral("TLS: ") + error.message());
+        }
+    }
 
     TQiraStoreOptions storeOptions;
     setDefaultRights(parser.value(QStringLiteral("default-rights")), storeOptions);
@@ -251,9 +271,10 @@ int main(int argc, char **argv)
     }
     quitOnSignals(app);
     const QString address = serverOptions.Address.toString();
-    say(QStringLiteral("qira-server %1 serving %2: tcp %3:%4, http %5")
+    say(QStringLiteral("qira-server %1 serving %2: tcp %3:%4, %5 %6")
             .arg(TQiraServerMethods::Version(), store->dataDir(), address)
             .arg(host.TcpPort())
+            .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
             .arg(host.HttpPort() ? QStringLiteral("%1:%2").arg(address).arg(host.HttpPort()) : QStringLiteral("off")));
     const int result = app.exec();
     say(QStringLiteral("Stopping: closing connections and waiting for running calls."));

@@ -8,6 +8,7 @@
 #include "zxbase.h"
 #include "zxdataset.h"
 #include "zxerror.h"
+#include "zxinifile.h"
 #include "zxmess.h"
 #include "zxremoteerror.h"
 #include "zxroot.h"
@@ -65,13 +66,22 @@ TdmQiraClientDatas::~TdmQiraClientDatas()
 
 QStringList TdmQiraClientDatas::ConnectionParams(const TConnectDs &info)
 {
-    return {QStringLiteral("DriverID=DS"),
-            QStringLiteral("Port=") + QString::number(info.Port),
-            QStringLiteral("Server=") + ZxTrim(info.Server),
-            info.Protocol == QStringLiteral("TCP") ? QStringLiteral("Protocol=tcp/ip")
-                                                    : QStringLiteral("Protocol=http"),
-            QStringLiteral("User_Name=") + ZxTrim(info.User),
-            QStringLiteral("Password=") + TextMD5(info.Password)};
+    // A hand-typed "https" must not quietly fall back to sending in the clear.
+    const bool tls = info.Protocol.compare(QStringLiteral("HTTPS"), Qt::CaseInsensitive) == 0;
+    QStringList params{QStringLiteral("DriverID=DS"),
+                       QStringLiteral("Port=") + QString::number(info.Port),
+                       QStringLiteral("Server=") + ZxTrim(info.Server),
+                       info.Protocol == QStringLiteral("TCP") ? QStringLiteral("Protocol=tcp/ip")
+                       : tls                                  ? QStringLiteral("Protocol=https")
+                                                              : QStringLiteral("Protocol=http"),
+                       QStringLiteral("User_Name=") + ZxTrim(info.User),
+                       QStringLiteral("Password=") + TextMD5(info.Password)};
+    if (tls) {
+        const QString trusted = ReadSettingsEntry(QStringLiteral("ConnectionSettings"), QStringLiteral("TrustedCert"));
+        if (!trusted.trimmed().isEmpty())
+            params.append(QStringLiteral("TrustedCert=") + trusted.trimmed());
+    }
+    return params;
 }
 
 bool TdmQiraClientDatas::Auth(const TConnectDs &ConnectInp)

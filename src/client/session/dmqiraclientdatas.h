@@ -60,7 +60,8 @@ public:
     void ReportRestored();
     TTreeRights GetTreeRight(const QString &TreeID);
     // The connection's parameter list for these settings; the password travels as its
-    // digest only.
+    // digest only. "HTTPS" (in any case) is HTTP over TLS, checked against the system's
+    // certificates and the file named under "ConnectionSettings", key "TrustedCert".
     static QStringList ConnectionParams(const TConnectDs &info);
 
     // The state of the main file list; the tree's selection sets its branch.

@@ -9,8 +9,10 @@ namespace {
 
 [[noreturn]] void refuse(const QString &clientName, const QString &why)
 {
+    // The message must not be fooled by the name it quotes.
     QString shown = clientName;
-    shown.replace(QChar(u'\0'), QStringLiteral("\\0"));
+    for (qsizetype at = HostileCharAt(shown); at >= 0; at = HostileCharAt(shown))
+        shown.replace(at, 1, u'<' + CharCodeText(shown.at(at)) + u'>');
     throw EInOutError(QStringLiteral("Недопустимое имя файла \"%1\": %2").arg(shown, why));
 }
 
@@ -25,8 +27,8 @@ bool climbs(const QString &part)
 
 QString QiraLocalPath(const QString &repository, const QString &clientName)
 {
-    if (clientName.contains(QChar(u'\0')))
-        refuse(clientName, QStringLiteral("оно содержит символ NUL"));
+    if (const qsizetype at = HostileCharAt(clientName); at >= 0)
+        refuse(clientName, QStringLiteral("оно содержит недопустимый знак ") + CharCodeText(clientName.at(at)));
     QString name = clientName;
     name.replace(u'\\', u'/');
     if (name.startsWith(u'/'))

@@ -11,7 +11,9 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QCoreApplication>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimeZone>
 
@@ -425,29 +427,31 @@ QByteArray TestZxDatasetImage::exampleChanges()
 
 void TestZxDatasetImage::documentedExamples()
 {
-    // The bytes of the two worked examples of the format's documentation.
-    const QByteArray image = QByteArray::fromHex(
-        "a466666f726d61746c716972612d646174617365746776657273696f6e01646b696e6465696d616765667461626c6573"
-        "81a3646e616d6567697146696c657367636f6c756d6e7385a4646e616d656666696c6569646474797065647465787464"
-        "73697a65186465666c61677381636b6579a4646e616d656866696c656e616d656474797065686c6f6e67746578746473"
-        "697a6519055565666c61677381686e756c6c61626c65a5646e616d656673756d646f63647479706567646563696d616c"
-        "69707265636973696f6e0f657363616c650365666c61677381686e756c6c61626c65a3646e616d656a64617465757064"
-        "61746564747970656974696d657374616d7065666c616773826a726f7776657273696f6e686e756c6c61626c65a3646e"
-        "616d656364656c647479706565696e74333265666c61677381686e756c6c61626c6564726f7773828562663168d0a1d1"
-        "87d191d18265302e313030c07818323032342d30332d30355431313a30373a30392e3132335a0085626632f6f6f601");
-    const QByteArray changes = QByteArray::fromHex(
-        "a466666f726d61746c716972612d646174617365746776657273696f6e01646b696e64676368616e676573667461626c"
-        "657381a3646e616d6567697146696c657367636f6c756d6e7385a4646e616d656666696c656964647479706564746578"
-        "746473697a65186465666c61677381636b6579a4646e616d656866696c656e616d656474797065686c6f6e6774657874"
-        "6473697a6519055565666c61677381686e756c6c61626c65a5646e616d656673756d646f63647479706567646563696d"
-        "616c69707265636973696f6e0f657363616c650365666c61677381686e756c6c61626c65a3646e616d656a6461746575"
-        "706461746564747970656974696d657374616d7065666c616773826a726f7776657273696f6e686e756c6c61626c65a3"
-        "646e616d656364656c647479706565696e74333265666c61677381686e756c6c61626c65676368616e67657383836764"
-        "656c6574656485626632f6f6f601f683686d6f6469666965648562663168d0a1d187d191d18265302e313030c0781832"
-        "3032342d30332d30355431313a30373a30392e3132335a008562663168d0a1d187d191d1826631322e353030c0781832"
-        "3032342d30332d30355431313a30373a30392e3132335a008368696e736572746564f685626633f6f6f600");
-    QCOMPARE(exampleImage().toHex(), image.toHex());
-    QCOMPARE(exampleChanges().toHex(), changes.toHex());
+    // The bytes of the two worked examples, read from the format's documentation itself.
+    QFile file(QStringLiteral(QIRA_PROTOCOL_DOC));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString doc = QString::fromUtf8(file.readAll());
+    const qsizetype from = doc.indexOf(QStringLiteral("\n### 12.7 "));
+    const QStringList lines = doc.mid(from, doc.indexOf(QStringLiteral("\n### 12.8 ")) - from).split(u'\n');
+    static const QRegularExpression hexLine(QStringLiteral("^[0-9a-f]{2}( [0-9a-f]{2})*$"));
+    static const QRegularExpression sizeLine(QStringLiteral("^Its (\\d+) bytes:$"));
+    QList<QByteArray> shown;
+    qsizetype announced = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch size = sizeLine.match(lines[i]);
+        if (size.hasMatch())
+            announced = size.captured(1).toInt();
+        if (!lines[i].startsWith(QStringLiteral("```")) || i + 1 >= lines.size() || !hexLine.match(lines[i + 1]).hasMatch())
+            continue;
+        QByteArray bytes;
+        for (++i; i < lines.size() && hexLine.match(lines[i]).hasMatch(); ++i)
+            bytes += QByteArray::fromHex(lines[i].toLatin1());
+        QCOMPARE(bytes.size(), announced);
+        shown.append(bytes);
+    }
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(exampleImage().toHex(), shown[0].toHex());
+    QCOMPARE(exampleChanges().toHex(), shown[1].toHex());
 }
 
 void TestZxDatasetImage::malformed_data()
