@@ -317,6 +317,13 @@ void TQiraSqlStore::applyGrantChanges(const TQiraSession &session, const QList<T
                 throw EQiraRequestError(QStringLiteral("Не указана ветвь права (TreeID)"));
             branchOrThrow(treeId);
         }
+        // A grant is given to someone: a user or a role.
+        const auto named = [&change](const char *column) {
+            return !ZxTrim(change.newValue(QString::fromLatin1(column)).toString()).isEmpty();
+        };
+        const bool clearsBoth = change.changes(QStringLiteral("username")) && change.changes(QStringLiteral("roleid"));
+        if ((!exists || clearsBoth) && !named("username") && !named("roleid"))
+            throw EQiraRequestError(QStringLiteral("Права должны быть выданы пользователю или роли"));
     };
     applyTableChanges(session, QStringLiteral("tree_rights"), QStringLiteral("tree_rightid"), columns, changes, check, {});
 }

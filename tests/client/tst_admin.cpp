@@ -31,6 +31,7 @@ private slots:
     void listWindowsAreNoPickers();
     void newRole();
     void userInfo();
+    void refusalsStayAsUnsentChanges();
 
 private:
     TdmQiraClientDatas &signIn(const QString &login, const QString &password);
@@ -156,6 +157,10 @@ void TestAdmin::userPasswordGrantAndBack()
             picker->btnOk->click();
         });
         data.SelectUser();
+        // a grant that names nobody yet is refused by the server and kept until it does
+        for (const RecordingResponder::Box &box : std::as_const(responder.boxes))
+            QVERIFY2(box.text.endsWith(QStringLiteral("Права должны быть выданы пользователю или роли")), qPrintable(box.text));
+        responder.boxes.clear();
         QCOMPARE(grants.RecordCount(), before + 1);
         QCOMPARE(grants.FieldByName(QStringLiteral("username")).AsString(), QStringLiteral("petrov"));
         QCOMPARE(grants.FieldByName(QStringLiteral("fio")).AsString(), QStringLiteral("Петров  "));
@@ -191,7 +196,7 @@ void TestAdmin::userPasswordGrantAndBack()
     info.Password = QStringLiteral("тайна");
     QVERIFY(petrov.Auth(info));
     QVERIFY(!petrov.GetTreeRight(m_branch).RFile);
-    QVERIFY(responder.boxes.isEmpty());
+    QVERIFY2(responder.boxes.isEmpty(), qPrintable(responder.boxes.isEmpty() ? QString() : responder.boxes.first().text));
 }
 
 void TestAdmin::pickers_data()
@@ -294,6 +299,42 @@ void TestAdmin::userInfo()
     QVERIFY(shown[1].startsWith(QStringLiteral("UserID=")) && shown[1].size() > 7);
     QCOMPARE(shown[2], QStringLiteral("RoleID=2"));
     QVERIFY(shown[3].startsWith(QStringLiteral("RoleName=")));
+}
+
+void TestAdmin::refusalsStayAsUnsentChanges()
+{
+    RecordingResponder responder;
+    TdmQiraClientDatas &data = signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    data.dmDCUsers->Open();
+    TZxDataset &users = *data.dmDCUsers->iqData;
+    users.Append();
+    users.FieldByName(QStringLiteral("login")).SetValue(QStringLiteral("user"));
+    users.Post();
+    QCOMPARE(responder.boxes.size(), 1);
+    QVERIFY2(responder.boxes[0].text.contains(QStringLiteral("уже занят")), qPrintable(responder.boxes[0].text));
+    QVERIFY(users.UpdatesPending());
+
+    // a grant with neither a user nor a role
+    data.dmTreeRights->SetParam(m_branch);
+    data.dmTreeRights->Open();
+    TZxDataset &grants = *data.dmTreeRights->iqData;
+    grants.Append();
+    grants.Post();
+    QCOMPARE(responder.boxes.size(), 2);
+    QVERIFY(grants.UpdatesPending());
+
+    // a blank password is refused before anything is sent
+    TfmZxSetPasswds password;
+    password.setAttribute(Qt::WA_DeleteOnClose, false);
+    whenModal([&](QWidget *) {
+        password.edPasswd1->setText(QStringLiteral("   "));
+        password.btnOk->click();
+        QVERIFY(password.isVisible());
+        password.reject();
+    });
+    QString typed;
+    QCOMPARE(password.Dialog(typed), int(QDialog::Rejected));
+    QCOMPARE(responder.boxes.last().text, QStringLiteral("Пароль не может быть пустым!"));
 }
 
 QTEST_MAIN(TestAdmin)
