@@ -1,11 +1,14 @@
 // Drives the main window against a running demo server the way a person would and
 // saves pictures of it: a file taken into work, painted in the in-work colour; a branch
 // fetch in progress with both progress panels; the history of a file saved back twice;
-// the process log after a folder upload. Run on a (virtual) screen by
+// the process log after a folder upload; the filter dialog filled in; the users window;
+// the rights window of a branch with two grants. Run on a (virtual) screen by
 // scripts/screenshots.sh; asserts nothing.
 //
 //   qira_shoot_main --settings FILE --out DIR
 #include "dmqiraclientdatas.h"
+#include "dmzxdataclient.h"
+#include "fmqirafilter.h"
 #include "folderdialog.h"
 #include "fmqiraclientmains.h"
 #include "frmzxtrees.h"
@@ -17,6 +20,8 @@
 #include "zxroot.h"
 #include "zxtreemodel.h"
 #include "zxtreeview.h"
+#include "zxdataset.h"
+#include "zxvalueedits.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -165,6 +170,43 @@ int main(int argc, char **argv)
     waitFor([&] { return !window->tmGetTable->isActive(); });
     settle(500);
     window->grab().save(out.filePath(QStringLiteral("folder-upload-log.png")));
+
+    // A modal window of the main window, pictured once it is up and then closed.
+    const auto shootModal = [&](const char *action, const QString &file, const std::function<void(QWidget *)> &prepare) {
+        QTimer::singleShot(600, [&, file, prepare] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                if (prepare)
+                    prepare(modal);
+                settle(200);
+                modal->grab().save(out.filePath(file));
+                modal->close();
+            }
+        });
+        window->alCommands->action(QString::fromLatin1(action))->trigger();
+    };
+    shootModal("alFilter", QStringLiteral("filter.png"), [](QWidget *modal) {
+        auto *filter = qobject_cast<TfmQiraFilters *>(modal);
+        filter->edNameFile->setText(QStringLiteral("договор"));
+        filter->edFileExt->setText(QStringLiteral("pdf"));
+        filter->edSumFrom->setText(QStringLiteral("1000"));
+        filter->edDateFrom->SetValue(QDate(2024, 1, 1));
+        filter->edDateTo->SetValue(QDate(2025, 12, 31));
+        filter->edUserCreate->setText(QStringLiteral("admin"));
+    });
+    shootModal("alUsers", QStringLiteral("users.png"), {});
+    // "Общие документы" is granted to a role; the rights window adds the user beside it.
+    window->frmZxTrees->TreeView->setCurrentIndex(topBranch(*window->frmZxTrees, QStringLiteral("Общие документы")));
+    waitFor([&] { return !window->tmGetTable->isActive(); });
+    shootModal("alRights", QStringLiteral("rights.png"), [&](QWidget *) {
+        TZxDataset &grants = *data.dmTreeRights->iqData;
+        grants.Append();
+        grants.FieldByName(QStringLiteral("username")).SetValue(QStringLiteral("user"));
+        grants.FieldByName(QStringLiteral("login")).SetValue(QStringLiteral("user"));
+        grants.FieldByName(QStringLiteral("fio")).SetValue(QStringLiteral("Демо Пользователь"));
+        grants.FieldByName(QStringLiteral("comment_right")).SetValue(QStringLiteral("Только чтение"));
+        grants.FieldByName(QStringLiteral("wfile")).SetValue(0);
+        grants.Post();
+    });
     delete window;
     return 0;
 }
