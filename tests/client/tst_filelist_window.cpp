@@ -53,6 +53,8 @@ private slots:
     void badBoxesAreReported();
     void secondaryListOfOneFile();
     void doubleClickTakesIntoWorkAndCheckInSavesBack();
+    void administrationIsForAdministrators_data();
+    void administrationIsForAdministrators();
 
 private:
     TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
@@ -615,6 +617,31 @@ void TestFileListWindow::doubleClickTakesIntoWorkAndCheckInSavesBack()
     QVERIFY(window.paTotalProgress->isHidden());
     QVERIFY(window.paProgress->isHidden());
     SetShellOpener({});
+}
+
+void TestFileListWindow::administrationIsForAdministrators_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<bool>("admin");
+    QTest::newRow("administrator") << QStringLiteral("admin") << true;
+    QTest::newRow("ordinary user") << QStringLiteral("user") << false;
+}
+
+void TestFileListWindow::administrationIsForAdministrators()
+{
+    QFETCH(QString, login);
+    QFETCH(bool, admin);
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(login);
+    const auto action = [&window](const char *name) { return window.alCommands->action(QString::fromLatin1(name)); };
+    QCOMPARE(action("alRights")->isVisible(), admin);
+    QCOMPARE(action("alUsers")->isEnabled(), admin);
+    QCOMPARE(action("alRoles")->isEnabled(), admin);
+    // what everybody may use has its handler now
+    for (const char *name : {"alFilter", "alFileInfo", "alDirInfo", "alUserInfo", "alGetWordk", "alCheckIn", "alCancelChanges",
+                             "alUploadFile", "alUploadDir", "alDelFile", "alUndoDelFile", "alShowHistory", "alCreatePreview",
+                             "alAllCreatePreview", "acWorkAll", "alGetAllFiles", "acCheckLocalFiles"})
+        QVERIFY2(action(name)->isEnabled(), name);
 }
 
 QTEST_MAIN(TestFileListWindow)
