@@ -2,11 +2,14 @@
 
 #include "zxdataset.h"
 #include "zxdatasetmodel.h"
+#include "zxmess.h"
+#include "zxtextprompt.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -44,6 +47,55 @@ void TZxDBGrid::keyboardSearch(const QString &search)
                                                  Qt::MatchStartsWith | Qt::MatchWrap);
     if (!found.isEmpty())
         setCurrentIndex(found.first());
+}
+
+bool TZxDBGrid::FindText(const QString &text)
+{
+    if (!model() || text.isEmpty())
+        return false;
+    const int rows = model()->rowCount();
+    const int columns = model()->columnCount();
+    const QModelIndex current = currentIndex();
+    const int start = current.isValid() ? current.row() * columns + current.column() : -1;
+    for (int step = 1; step <= rows * columns; ++step) {
+        const int cell = (start + step) % (rows * columns);
+        const int row = cell / columns;
+        const int column = cell % columns;
+        if (isColumnHidden(column))
+            continue;
+        const QModelIndex index = model()->index(row, column);
+        if (index.data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive)) {
+            setCurrentIndex(index);
+            scrollTo(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TZxDBGrid::findAsked(bool again)
+{
+    if (!again || m_lastFind.isEmpty()) {
+        const std::optional<QString> asked = TZxTextPrompt::Ask(this, QStringLiteral("Поиск"), QStringLiteral("Найти:"), m_lastFind);
+        if (!asked || asked->isEmpty())
+            return;
+        m_lastFind = *asked;
+    }
+    if (!FindText(m_lastFind))
+        InfoBox(QStringLiteral("Текст не найден: ") + m_lastFind);
+}
+
+void TZxDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Find)) {
+        findAsked(false);
+        return;
+    }
+    if (event->key() == Qt::Key_F3) {
+        findAsked(true);
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void TZxDBGrid::setModel(QAbstractItemModel *model)

@@ -20,6 +20,9 @@ public:
     void setIncrementalSearch(bool on) { m_incrementalSearch = on; }
 
     void keyboardSearch(const QString &search) override;
+    // The next cell after the current one, row by row and wrapping round, whose shown
+    // text contains the text in any letter case; false when there is none.
+    bool FindText(const QString &text);
 
     // Shows only these columns of a dataset model, in this order, and keeps it so after
     // every load.
@@ -31,8 +34,15 @@ public:
     // columns are the grid's. nullptr when the rows come from elsewhere.
     TZxDatasetModel *datasetModel() const;
 
+protected:
+    // Ctrl+F asks what to find, F3 finds it again.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    void findAsked(bool again);
+
     bool m_readOnly = true;
+    QString m_lastFind;
     bool m_incrementalSearch = true;
     QStringList m_fieldLayout;
 };

@@ -20,6 +20,7 @@
 #include "zxdataset.h"
 #include "zxdatasetmodel.h"
 #include "zxdbgrid.h"
+#include "zxsortedgrid.h"
 #include "zxdmapp.h"
 #include "zxinifile.h"
 #include "zxerror.h"
@@ -443,7 +444,7 @@ QWidget *TfmQiraClientMain::buildDictionaryPage()
     auto *page = new QWidget;
     pcDictionary = named(new QTabWidget(page), "pcDictionary");
     auto *tsExcludeFiles = named(new QWidget, "tsExcludeFiles");
-    gdeTabuFiles = named(new TZxDBGrid(tsExcludeFiles), "gdeTabuFiles");
+    gdeTabuFiles = named(new TZxSortedGrid(tsExcludeFiles), "gdeTabuFiles");
     auto *excludeLayout = new QVBoxLayout(tsExcludeFiles);
     excludeLayout->setContentsMargins(0, 0, 0, 0);
     excludeLayout->addWidget(gdeTabuFiles);
@@ -537,12 +538,10 @@ void TfmQiraClientMain::startUp()
     });
     ShowClientVersion();
     InitData(true, true);
-    TZxDatasetModel *tabuModel = dmQiraClientDatas->dmDCTabus->dsData;
-    tabuModel->setFieldTitle(QStringLiteral("tabuid"), QStringLiteral("id"));
-    tabuModel->setFieldTitle(QStringLiteral("tabuname"), QStringLiteral("Исключить файл"));
-    tabuModel->setFieldTitle(QStringLiteral("del"), QStringLiteral("Удален"));
-    gdeTabuFiles->setModel(tabuModel);
-    gdeTabuFiles->setFieldLayout({QStringLiteral("tabuid"), QStringLiteral("tabuname"), QStringLiteral("del")});
+    gdeTabuFiles->SetSource(dmQiraClientDatas->dmDCTabus->dsData,
+                            {{QStringLiteral("tabuid"), QStringLiteral("id"), 64},
+                             {QStringLiteral("tabuname"), QStringLiteral("Исключить файл"), 320},
+                             {QStringLiteral("del"), QStringLiteral("Удален"), 64, true}});
     connect(tmRun, &QTimer::timeout, this, [this] {
         // After a failed sign-in the user has been told already; the tree stays empty
         // until "Обновить" instead of adding a box about the missing connection.

@@ -19,6 +19,7 @@ class TZxActionList;
 class TZxColorSwatch;
 class TZxDBGrid;
 class TZxDatasetModel;
+class TZxSortedGrid;
 class TQiraFileGrid;
 class TfrmZxTrees;
 class TdmQiraClientDatas;
@@ -150,7 +151,7 @@ public:
 
     // Page "Справочники".
     QTabWidget *pcDictionary = nullptr;
-    TZxDBGrid *gdeTabuFiles = nullptr;
+    TZxSortedGrid *gdeTabuFiles = nullptr;
 
     QMenu *pmTree = nullptr;
     QMenu *pmGrid = nullptr;
