@@ -52,6 +52,8 @@ private slots:
     void setPasswordChecks();
     void styleSelection();
     void unknownStyleReported();
+    void disabledLooksDisabledInEveryStyle_data();
+    void disabledLooksDisabledInEveryStyle();
     void actionsWithoutHandlerAreDisabled();
     void editModeToggles();
 
@@ -191,6 +193,24 @@ void TestBaseWindows::setPasswordChecks()
         QCOMPARE(responder.boxes.size(), 1);
         QCOMPARE(responder.boxes[0].text, message);
     }
+}
+
+void TestBaseWindows::disabledLooksDisabledInEveryStyle_data()
+{
+    QTest::addColumn<QString>("style");
+    for (const QString &name : TZxStyles::StyleNames())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void TestBaseWindows::disabledLooksDisabledInEveryStyle()
+{
+    QFETCH(QString, style);
+    QVERIFY(TZxStyles::SetActiveStyle(style));
+    const QPalette palette = QApplication::palette();
+    for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        QVERIFY2(palette.color(QPalette::Disabled, role) != palette.color(QPalette::Active, role),
+                 qPrintable(QStringLiteral("role %1").arg(int(role))));
+    TZxStyles::SetActiveStyle(QStringLiteral("Amakrits"));
 }
 
 void TestBaseWindows::styleSelection()

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QMenu>
 
 namespace {
 
@@ -55,6 +57,7 @@ private slots:
     void doubleClickTakesIntoWorkAndCheckInSavesBack();
     void administrationIsForAdministrators_data();
     void administrationIsForAdministrators();
+    void splitButtonsOpenWhileAnyItemCan();
 
 private:
     TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
@@ -642,6 +645,32 @@ void TestFileListWindow::administrationIsForAdministrators()
                              "alUploadFile", "alUploadDir", "alDelFile", "alUndoDelFile", "alShowHistory", "alCreatePreview",
                              "alAllCreatePreview", "acWorkAll", "alGetAllFiles", "acCheckLocalFiles"})
         QVERIFY2(action(name)->isEnabled(), name);
+}
+
+void TestFileListWindow::splitButtonsOpenWhileAnyItemCan()
+{
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("admin"));
+    TZxAction *take = window.alCommands->action(QStringLiteral("alGetWordk"));
+    QVERIFY(window.btnSave->isEnabled());
+    QCOMPARE(window.btnSave->text(), QStringLiteral("Взять в работу"));
+    // its own command off: the drop-down still opens for the others
+    take->setAllowed(false);
+    QVERIFY(window.btnSave->isEnabled());
+    QVERIFY(window.btnSave->menu()->actions().contains(window.alCommands->action(QStringLiteral("alDownloadFile"))));
+    // nothing in it can run: the whole button is off
+    const QList<QAction *> items = window.btnSave->menu()->actions();
+    for (QAction *item : items)
+        if (auto *command = qobject_cast<TZxAction *>(item))
+            command->setAllowed(false);
+    QVERIFY(!window.btnSave->isEnabled());
+    for (QAction *item : items)
+        if (auto *command = qobject_cast<TZxAction *>(item))
+            command->setAllowed(true);
+    QVERIFY(window.btnSave->isEnabled());
+    // "Сменить пользователя" is reachable under "?"
+    QVERIFY(window.btnAboutUser->isEnabled());
+    QVERIFY(window.btnAboutUser->menu()->actions().contains(window.alCommands->action(QStringLiteral("alChangeUser"))));
 }
 
 QTEST_MAIN(TestFileListWindow)

@@ -44,6 +44,15 @@ QPalette paletteOf(const PaletteStyle &style)
     palette.setColor(QPalette::Highlight, QColor(style.highlight));
     palette.setColor(QPalette::HighlightedText, QColor(style.highlightedText));
     palette.setColor(QPalette::PlaceholderText, QColor(style.text).lighter(160));
+    // A command that cannot run must look so: its text halfway to the background.
+    const QColor text(style.text);
+    const QColor window(style.window);
+    const QColor muted((text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
+                       (text.blue() + window.blue()) / 2);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, muted);
+    palette.setColor(QPalette::Disabled, QPalette::Base, window);
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, muted);
     return palette;
 }
 

@@ -87,12 +87,29 @@ W *named(W *widget, const char *name)
 QToolButton *actionButton(QAction *action, QMenu *menu, QWidget *parent, const char *name)
 {
     auto *button = named(new QToolButton(parent), name);
-    button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    if (menu) {
-        button->setMenu(menu);
-        button->setPopupMode(QToolButton::MenuButtonPopup);
+    if (!menu) {
+        button->setDefaultAction(action);
+        return button;
     }
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    // Not the button's default action: that would disable the drop-down with it, and
+    // the drop-down must open while any of its commands can run.
+    const auto follow = [button, action, menu] {
+        button->setText(action->text());
+        button->setIcon(action->icon());
+        button->setToolTip(action->toolTip());
+        bool any = action->isEnabled();
+        for (const QAction *item : menu->actions())
+            any = any || (!item->isSeparator() && item->isVisible() && item->isEnabled());
+        button->setEnabled(any);
+    };
+    QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, follow);
+    for (const QAction *item : menu->actions())
+        QObject::connect(item, &QAction::changed, button, follow);
+    follow();
     return button;
 }
 
