@@ -104,6 +104,7 @@ private slots:
     void loginWindowChecks_data();
     void loginWindowChecks();
     void loginRemembersAsTypedAndSendsTrimmed();
+    void loginCancelEndsProgram_data();
     void loginCancelEndsProgram();
     void settingsPageRoundTrip();
     void errorTable();
@@ -482,12 +483,26 @@ void TestSignIn::loginRemembersAsTypedAndSendsTrimmed()
     QVERIFY(responder.boxes.isEmpty());
 }
 
+void TestSignIn::loginCancelEndsProgram_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Отмена") << false;
+    QTest::newRow("Escape") << true;
+}
+
 void TestSignIn::loginCancelEndsProgram()
 {
+    QFETCH(bool, escape);
     FakeView view;
     TdmQiraClientDatas data(&view);
     auto *window = new TfmZxLogins;
-    whenModal([](QWidget *modal) { qobject_cast<TfmZxLogins *>(modal)->btnCancel->click(); });
+    whenModal([escape](QWidget *modal) {
+        auto *login = qobject_cast<TfmZxLogins *>(modal);
+        if (escape)
+            QTest::keyClick(login, Qt::Key_Escape);
+        else
+            login->btnCancel->click();
+    });
     QVERIFY(!window->Auth(&data, true));
     QVERIFY(m_terminated);
 }

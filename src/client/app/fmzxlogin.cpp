@@ -134,10 +134,13 @@ void TfmZxLogins::btnOkClick()
     accept();
 }
 
-void TfmZxLogins::btnCancelClick()
+void TfmZxLogins::btnCancelClick() { reject(); }
+
+void TfmZxLogins::reject()
 {
+    // Escape and the close box leave the program without a connection as "Отмена" does.
     TerminateApplication();
-    reject();
+    Tzxforms::reject();
 }
 
 void TfmZxLogins::tmLoginTimer()

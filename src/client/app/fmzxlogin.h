@@ -24,6 +24,7 @@ public:
 
     void btnOkClick();
     void btnCancelClick();
+    void reject() override;
     void tmLoginTimer();
 
     bool IsAutoLogin = true;
