@@ -99,6 +99,7 @@ private slots:
     void serverClockBecomesRootClock();
     void startUpSignsIn();
     void versionMismatchEndsProgram();
+    void portWithLetter_data();
     void portWithLetter();
     void reconnectReusesCredentials();
     void loginWindowChecks_data();
@@ -377,10 +378,19 @@ void TestSignIn::versionMismatchEndsProgram()
     delete window;
 }
 
+void TestSignIn::portWithLetter_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("a letter") << QStringLiteral("21a");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blank") << QStringLiteral("   ");
+}
+
 void TestSignIn::portWithLetter()
 {
+    QFETCH(QString, port);
     RecordingResponder responder;
-    writeMainSettings(QStringLiteral("21a"), true);
+    writeMainSettings(port, true);
     TfmQiraClientMain *window = startMainWindow();
     QCOMPARE(responder.boxes.size(), 1);
     QCOMPARE(responder.boxes[0].kind, QStringLiteral("window"));

@@ -633,7 +633,9 @@ bool TfmQiraClientMain::Connect(bool IsAuth, bool AutoLogin)
     try {
         TConnectDs info = dmQiraClientDatas->ConnectInfo();
         info.Server = ZxTrim(edHost->text());
-        const qint64 port = TextToInt64(ZxTrim(edPort->text()));
+        // An empty box is no port, not port 0.
+        const QString portText = ZxTrim(edPort->text());
+        const qint64 port = portText.isEmpty() ? std::numeric_limits<qint64>::max() : TextToInt64(portText);
         if (port < std::numeric_limits<qint32>::min() || port > std::numeric_limits<qint32>::max())
             throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(edPort->text()));
         info.Port = qint32(port);
