@@ -9,6 +9,7 @@
 #include "qirapasswordhash.h"
 #include "zxbase.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QSqlDriver>
