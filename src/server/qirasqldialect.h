@@ -35,9 +35,9 @@ public:
     // statements that create it and fill it from the rows already there, and keep it in
     // step with every insert, change and removal of a row in the same transaction.
     virtual QStringList trigramIndexDdl(const QString &column) const = 0;
-    // A term naming the rows whose column may contain the text (a superset: the LIKE term
-    // beside it decides), with one "?" for trigramMatch(text); empty where the database
-    // finds the index for the LIKE term itself.
+    // A query of the ordnum of the rows whose column may contain the text (a superset:
+    // the LIKE term beside it decides), with one "?" for trigramMatch(text); empty where
+    // the database finds the index for the LIKE term itself.
     virtual QString trigramCandidates(const QString &column) const = 0;
     virtual QVariant trigramMatch(const QString &text) const { return text; }
 

@@ -77,7 +77,7 @@ QStringList TQiraSqliteDialect::trigramIndexDdl(const QString &column) const
 
 QString TQiraSqliteDialect::trigramCandidates(const QString &column) const
 {
-    return QStringLiteral("f.ordnum IN (SELECT rowid FROM files_trgm_%1 WHERE files_trgm_%1 MATCH ?)").arg(column);
+    return QStringLiteral("SELECT rowid FROM files_trgm_%1 WHERE files_trgm_%1 MATCH ?").arg(column);
 }
 
 // One phrase: its trigrams in a row, that is the text itself as a substring.

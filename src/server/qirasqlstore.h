@@ -127,6 +127,7 @@ private:
         // Terms that narrow "contains" terms to the rows their trigram indexes name; the
         // terms above decide on their own, these only make the query faster.
         QStringList candidates;
+        QStringList candidateQueries; // each alone, the rows it names
         QVariantList candidateParams;
     };
     // The where clause and its parameters, with the candidate terms or without them.

@@ -214,7 +214,8 @@ TQiraSqlStore::Where TQiraSqlStore::listWhere(const TQiraSession &session, const
                 const QString candidates = m_dialect->trigramCandidates(term.column->column.name);
                 if (!candidates.isEmpty() && text.toUcs4().size() >= 3
                     && TQiraSchema::trigramIndexedColumns().contains(term.column->column.name)) {
-                    w.candidates.append(candidates);
+                    w.candidates.append(QStringLiteral("f.ordnum IN (%1)").arg(candidates));
+                    w.candidateQueries.append(candidates);
                     w.candidateParams.append(m_dialect->trigramMatch(text));
                 }
                 break;
@@ -260,10 +261,8 @@ bool TQiraSqlStore::fewCandidates(const Where &w)
     // Past this many, the rows asked for are dense enough that the order's index meets
     // a page of them soon.
     constexpr qint64 Few = 2000;
-    for (qsizetype i = 0; i < w.candidates.size(); ++i) {
-        QSqlQuery query = exec(QStringLiteral("SELECT COUNT(*) FROM (SELECT f.ordnum FROM files f WHERE %1 LIMIT %2) c")
-                                   .arg(w.candidates.at(i))
-                                   .arg(Few),
+    for (qsizetype i = 0; i < w.candidateQueries.size(); ++i) {
+        QSqlQuery query = exec(QStringLiteral("SELECT COUNT(*) FROM (%1 LIMIT %2) c").arg(w.candidateQueries.at(i)).arg(Few),
                                {w.candidateParams.at(i)});
         if (query.next() && query.value(0).toLongLong() < Few)
             return true;
@@ -416,12 +415,14 @@ TQiraFileCount TQiraSqlStore::countFiles(const TQiraSession &session, const TQir
     TQiraFileCount count;
     if (w.nothing)
         return count;
-    // The candidates of a trigram index are fewer than the rows of any scope's index.
-    const QString hint = w.indexScope.isEmpty() || !w.candidates.isEmpty()
+    // Each row counted is read for its LIKE term: through the candidates, when they are
+    // fewer than the rows of the scope (always so for the whole store).
+    const bool byCandidates = !w.candidates.isEmpty() && (w.indexScope == QStringLiteral("a") || fewCandidates(w));
+    const QString hint = w.indexScope.isEmpty() || byCandidates
                              ? QString()
                              : m_dialect->indexHint(QStringLiteral("files_%1_size_file").arg(w.indexScope));
     QVariantList params;
-    const QString where = whereText(w, true, params);
+    const QString where = whereText(w, byCandidates, params);
     QSqlQuery query = exec(QStringLiteral("SELECT COUNT(*), SUM(f.size_file) FROM files f%1%2").arg(hint, where), params);
     if (query.next()) {
         count.rows = query.value(0).toLongLong();
