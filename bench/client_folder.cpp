@@ -20,6 +20,7 @@
 #include "zxinifile.h"
 #include "zxroot.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>

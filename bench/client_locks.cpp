@@ -21,6 +21,7 @@
 #include "zxroot.h"
 #include "zxstoredproc.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>

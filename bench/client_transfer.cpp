@@ -3,7 +3,8 @@
 //   download: GetBigFile into a new local file  vs  curl from nginx into a new file;
 //   upload:   SendFileToServer (MD5, change bracket, chunks)  vs  md5sum + curl to a
 //             local sink that reads every byte.
-// Prints MB/s and ratios; asserts nothing.
+// Prints MB/s and ratios, both ratios on the last line; asserts nothing. nginx-light and
+// curl are installed through scripts/deps.sh when missing.
 //
 //   bench_client_transfer [--size MiB] [--runs N] [--server PATH] [--nginx PATH] [--curl PATH]
 #include "benchprint.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -39,6 +41,9 @@
 
 #ifndef QIRA_SERVER_BINARY
 #define QIRA_SERVER_BINARY "qira-server"
+#endif
+#ifndef QIRA_DEPS_SCRIPT
+#define QIRA_DEPS_SCRIPT "scripts/deps.sh"
 #endif
 
 namespace {
@@ -226,6 +231,16 @@ int main(int argc, char **argv)
     const QString nginx = option(QStringLiteral("--nginx"), QStringLiteral("/usr/sbin/nginx"));
     const QString curl = option(QStringLiteral("--curl"), QStringLiteral("curl"));
     const QString md5sum = QStringLiteral("md5sum");
+    if (!QFileInfo(nginx).isExecutable() || QStandardPaths::findExecutable(curl).isEmpty()) {
+        say(QStringLiteral("Installing nginx-light and curl to compare with..."));
+        QProcess deps;
+        deps.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QIRA_EXTRA_PACKAGES"), QStringLiteral("nginx-light curl"));
+        deps.setProcessEnvironment(environment);
+        deps.start(QStringLiteral("bash"), {QStringLiteral(QIRA_DEPS_SCRIPT)});
+        deps.waitForFinished(-1);
+    }
 
     QTemporaryDir work;
     SetSettingsFilePath(work.filePath(QStringLiteral("client.ini")));
@@ -389,9 +404,10 @@ int main(int argc, char **argv)
             .arg(clientChunkCpu * 1000, 0, 'f', 0)
             .arg(serverChunkCpu * 1000, 0, 'f', 0)
             .arg(endSeconds * 1000, 0, 'f', 0));
-    if (haveNginx && cd > 0 && td > 0)
-        say(QStringLiteral("Download ratio client/curl: %1 (time %2x)").arg(td / cd, 0, 'f', 2).arg(cd / td, 0, 'f', 2));
-    if (cu > 0 && tu > 0)
-        say(QStringLiteral("Upload ratio client/tools:  %1 (time %2x)").arg(tu / cu, 0, 'f', 2).arg(cu / tu, 0, 'f', 2));
+    const auto ratio = [](double ours, double theirs) {
+        return ours > 0 && theirs > 0 ? QString::number(theirs / ours, 'f', 2) : QStringLiteral("none");
+    };
+    say(QStringLiteral("Ratios (speed of the client / speed of the tools): download %1, upload %2")
+            .arg(haveNginx ? ratio(cd, td) : QStringLiteral("none"), ratio(cu, tu)));
     return 0;
 }

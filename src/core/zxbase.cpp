@@ -1,5 +1,6 @@
 #include "zxbase.h"
 
+#include "zxdigest.h"
 #include "zxerror.h"
 
 #include <QCoreApplication>
@@ -200,14 +201,23 @@ QString TextMD5(const QString &text)
 QString FileMD5(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Unbuffered: the blocks go straight from the system into our buffer.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw EInOutError(QStringLiteral("Не удается открыть файл \"%1\": %2")
                               .arg(path, file.errorString()));
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file))
-        throw EInOutError(QStringLiteral("Ошибка чтения файла \"%1\": %2")
-                              .arg(path, file.errorString()));
-    return QString::fromLatin1(hash.result().toHex());
+    TZxDigest digest(TZxDigest::Kind::Md5);
+    // Small enough to stay in the processor's cache between the read and the hash.
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = file.read(buffer.data(), buffer.size());
+        if (got < 0)
+            throw EInOutError(QStringLiteral("Ошибка чтения файла \"%1\": %2")
+                                  .arg(path, file.errorString()));
+        if (got == 0)
+            break;
+        digest.add(buffer.constData(), got);
+    }
+    return digest.hex();
 }
 
 QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }

@@ -70,6 +70,27 @@ QString TQiraPostgresDialect::expandDdl(const QString &ddl) const
 
 QString TQiraPostgresDialect::indexHint(const QString &) const { return {}; }
 
+// pg_trgm's GIN operator class serves LIKE '%…%' directly, rechecking what it finds. The
+// extension is one per database, shared by the stores of all schemas: it lives in a
+// schema of its own (or wherever the database already has it), so that dropping one
+// store's schema never takes it away from the others.
+QStringList TQiraPostgresDialect::trigramIndexDdl(const QString &column) const
+{
+    return {QStringLiteral(
+        "DO $$ BEGIN"
+        " PERFORM pg_advisory_xact_lock(20110212, 0);"
+        " IF NOT EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm') THEN"
+        "  CREATE SCHEMA IF NOT EXISTS qira_trgm;"
+        "  CREATE EXTENSION pg_trgm SCHEMA qira_trgm;"
+        " END IF;"
+        " EXECUTE format('CREATE INDEX files_trgm_%1 ON files USING gin (%1 %I.gin_trgm_ops)',"
+        "  (SELECT n.nspname FROM pg_extension e JOIN pg_namespace n ON n.oid = e.extnamespace"
+        "   WHERE e.extname = 'pg_trgm'));"
+        " END $$").arg(column)};
+}
+
+QString TQiraPostgresDialect::trigramCandidates(const QString &) const { return {}; }
+
 QString TQiraPostgresDialect::explainPrefix() const { return QStringLiteral("EXPLAIN "); }
 
 QVariant TQiraPostgresDialect::toDb(const QDateTime &value) const { return dateTimeToText(value); }

@@ -123,6 +123,15 @@ QStringList version1()
     return ddl;
 }
 
+// "Contains" terms on these columns are answered by a trigram index instead of a scan.
+QStringList version2(const TQiraSqlDialect &dialect)
+{
+    QStringList ddl;
+    for (const QString &column : TQiraSchema::trigramIndexedColumns())
+        ddl += dialect.trigramIndexDdl(column);
+    return ddl;
+}
+
 void execOrThrow(QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery query(db);
@@ -141,7 +150,9 @@ QStringList TQiraSchema::sortIndexedColumns()
     return list;
 }
 
-int TQiraSchema::latestVersion() { return 1; }
+QStringList TQiraSchema::trigramIndexedColumns() { return {QStringLiteral("filename"), QStringLiteral("comment_file")}; }
+
+int TQiraSchema::latestVersion() { return 2; }
 
 int TQiraSchema::currentVersion(QSqlDatabase &db)
 {
@@ -155,7 +166,7 @@ void TQiraSchema::migrate(QSqlDatabase &db, const TQiraSqlDialect &dialect)
 {
     execOrThrow(db, QStringLiteral("CREATE TABLE IF NOT EXISTS qira_meta ("
                                    " name VARCHAR(100) NOT NULL PRIMARY KEY, value VARCHAR(1000))"));
-    const QList<QStringList> migrations{version1()};
+    const QList<QStringList> migrations{version1(), version2(dialect)};
     int version = currentVersion(db);
     if (version > latestVersion())
         throw EQiraStoreError(QStringLiteral("База данных создана более новой версией сервера (схема %1, эта версия знает %2)")

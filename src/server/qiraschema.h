@@ -18,4 +18,6 @@ public:
 
     // The columns of the file list that have an index of their own for each scope.
     static QStringList sortIndexedColumns();
+    // The text columns whose "contains" terms a trigram index answers.
+    static QStringList trigramIndexedColumns();
 };

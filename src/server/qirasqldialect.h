@@ -31,6 +31,16 @@ public:
     // alias in FROM; empty where the planner needs none.
     virtual QString indexHint(const QString &indexName) const = 0;
 
+    // The trigram index of a text column of files, which answers "contains" terms: the
+    // statements that create it and fill it from the rows already there, and keep it in
+    // step with every insert, change and removal of a row in the same transaction.
+    virtual QStringList trigramIndexDdl(const QString &column) const = 0;
+    // A query of the ordnum of the rows whose column may contain the text (a superset:
+    // the LIKE term beside it decides), with one "?" for trigramMatch(text); empty where
+    // the database finds the index for the LIKE term itself.
+    virtual QString trigramCandidates(const QString &column) const = 0;
+    virtual QVariant trigramMatch(const QString &text) const { return text; }
+
     // Put before a query to have its plan described instead of run.
     virtual QString explainPrefix() const = 0;
 

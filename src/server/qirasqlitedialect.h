@@ -15,6 +15,9 @@ public:
     QStringList beginWrite() const override;
     QString expandDdl(const QString &ddl) const override;
     QString indexHint(const QString &indexName) const override;
+    QStringList trigramIndexDdl(const QString &column) const override;
+    QString trigramCandidates(const QString &column) const override;
+    QVariant trigramMatch(const QString &text) const override;
     QString explainPrefix() const override;
     QVariant toDb(const QDateTime &value) const override;
     QDateTime dateTimeFromDb(const QVariant &value) const override;

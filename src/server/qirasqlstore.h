@@ -125,7 +125,17 @@ private:
         QVariantList params;
         bool nothing = false; // the user may read none of the scope
         QString indexScope;   // "b" (a branch or subtree), "a" (the store) or empty
+        // Terms that narrow "contains" terms to the rows their trigram indexes name; the
+        // terms above decide on their own, these only make the query faster.
+        QStringList candidates;
+        QStringList candidateQueries; // each alone, the rows it names
+        QVariantList candidateParams;
     };
+    // The where clause and its parameters, with the candidate terms or without them.
+    static QString whereText(const Where &w, bool withCandidates, QVariantList &params);
+    // Whether a candidate term names so few rows that reading them beats walking the
+    // order's index.
+    bool fewCandidates(const Where &w);
 
     struct PageQuery
     {

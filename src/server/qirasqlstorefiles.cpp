@@ -7,8 +7,10 @@
 #include "qirafilecatalog.h"
 #include "qirafiltergrammar.h"
 #include "qirapasswordhash.h"
+#include "qiraschema.h"
 #include "zxbase.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QSqlDriver>
@@ -225,9 +227,19 @@ TQiraSqlStore::Where TQiraSqlStore::listWhere(const TQiraSession &session, const
             case Op::LessOrEqual:
                 w.terms.append(name + QStringLiteral(" <= ?"));
                 break;
-            case Op::Contains:
+            case Op::Contains: {
                 w.terms.append(name + QStringLiteral(" LIKE ? ESCAPE '\\'"));
+                // A trigram index cannot look up fewer than three characters.
+                const QString text = term.value.toString();
+                const QString candidates = m_dialect->trigramCandidates(term.column->column.name);
+                if (!candidates.isEmpty() && text.toUcs4().size() >= 3
+                    && TQiraSchema::trigramIndexedColumns().contains(term.column->column.name)) {
+                    w.candidates.append(QStringLiteral("f.ordnum IN (%1)").arg(candidates));
+                    w.candidateQueries.append(candidates);
+                    w.candidateParams.append(m_dialect->trigramMatch(text));
+                }
                 break;
+            }
             }
             w.params.append(term.op == Op::Contains ? likePattern(term.value.toString()) : term.value.toString());
             break;
@@ -251,6 +263,31 @@ TQiraSqlStore::Where TQiraSqlStore::listWhere(const TQiraSession &session, const
         }
     }
     return w;
+}
+
+QString TQiraSqlStore::whereText(const Where &w, bool withCandidates, QVariantList &params)
+{
+    QStringList terms = w.terms;
+    params = w.params;
+    if (withCandidates) {
+        terms += w.candidates;
+        params += w.candidateParams;
+    }
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+bool TQiraSqlStore::fewCandidates(const Where &w)
+{
+    // Past this many, the rows asked for are dense enough that the order's index meets
+    // a page of them soon.
+    constexpr qint64 Few = 2000;
+    for (qsizetype i = 0; i < w.candidateQueries.size(); ++i) {
+        QSqlQuery query = exec(QStringLiteral("SELECT COUNT(*) FROM (%1 LIMIT %2) c").arg(w.candidateQueries.at(i)).arg(Few),
+                               {w.candidateParams.at(i)});
+        if (query.next() && query.value(0).toLongLong() < Few)
+            return true;
+    }
+    return false;
 }
 
 namespace {
@@ -320,10 +357,12 @@ TQiraSqlStore::PageQuery TQiraSqlStore::pageQuery(const TQiraSession &session, c
     // A single file is one row at most, whatever page the list is on.
     const qint64 rows = oneFile ? 1 : filter.KolRows;
     const qint64 offset = oneFile ? 0 : filter.CurrentPage * filter.KolRows;
-    const QString hint = w.indexScope.isEmpty()
+    const bool byCandidates = !w.nothing && fewCandidates(w);
+    const QString hint = w.indexScope.isEmpty() || byCandidates
                              ? QString()
                              : m_dialect->indexHint(QStringLiteral("files_%1_%2").arg(w.indexScope, order.firstColumn));
-    const QString where = w.terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.terms.join(QStringLiteral(" AND "));
+    QVariantList params;
+    const QString where = whereText(w, byCandidates, params);
     // The page is chosen from the index alone; only its rows are read whole.
     page.sql = QStringLiteral("SELECT %1 FROM files f%2 WHERE f.ordnum IN"
                               " (SELECT f.ordnum FROM files f%3%4 ORDER BY %5 LIMIT ? OFFSET ?)"
@@ -331,7 +370,7 @@ TQiraSqlStore::PageQuery TQiraSqlStore::pageQuery(const TQiraSession &session, c
                    .arg(selectList(filter.IsPreview),
                         filter.IsPreview ? QStringLiteral(" LEFT JOIN previews p ON p.fileid = f.fileid") : QString(),
                         hint, where, order.clause);
-    page.params = w.params;
+    page.params = params;
     page.params << rows << offset;
     return page;
 }
@@ -396,11 +435,15 @@ TQiraFileCount TQiraSqlStore::countFiles(const TQiraSession &session, const TQir
     TQiraFileCount count;
     if (w.nothing)
         return count;
-    const QString hint = w.indexScope.isEmpty()
+    // Each row counted is read for its LIKE term: through the candidates, when they are
+    // fewer than the rows of the scope (always so for the whole store).
+    const bool byCandidates = !w.candidates.isEmpty() && (w.indexScope == QStringLiteral("a") || fewCandidates(w));
+    const QString hint = w.indexScope.isEmpty() || byCandidates
                              ? QString()
                              : m_dialect->indexHint(QStringLiteral("files_%1_size_file").arg(w.indexScope));
-    const QString where = w.terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + w.terms.join(QStringLiteral(" AND "));
-    QSqlQuery query = exec(QStringLiteral("SELECT COUNT(*), SUM(f.size_file) FROM files f%1%2").arg(hint, where), w.params);
+    QVariantList params;
+    const QString where = whereText(w, byCandidates, params);
+    QSqlQuery query = exec(QStringLiteral("SELECT COUNT(*), SUM(f.size_file) FROM files f%1%2").arg(hint, where), params);
     if (query.next()) {
         count.rows = query.value(0).toLongLong();
         count.totalKb = query.value(1).isNull() ? 0.0 : query.value(1).toDouble();

@@ -3,7 +3,85 @@
 #include "qiracheckinsteps.h"
 #include "qiraerrors.h"
 
+#include "zxdigest.h"
+
 #include <QRandomGenerator>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+// One digest over the chunks of one content, in their order. On a thread of its own the
+// chunks wait in a short queue (shared, not copied); a full queue makes the receiving
+// side wait, so a fast client never piles up more than a few chunks in memory.
+class TQiraHashLane
+{
+public:
+    TQiraHashLane(TZxDigest::Kind kind, bool threaded) : m_digest(kind)
+    {
+        if (threaded)
+            m_thread = std::thread([this] { run(); });
+    }
+
+    ~TQiraHashLane()
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    void add(const QByteArray &chunk)
+    {
+        if (!m_thread.joinable()) {
+            m_digest.add(chunk);
+            return;
+        }
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.size() < MaxQueued; });
+        m_queue.push_back(chunk);
+        m_changed.notify_all();
+    }
+
+    QString hex()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_queue.empty(); });
+        return m_digest.hex();
+    }
+
+private:
+    static constexpr std::size_t MaxQueued = 3;
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+            if (m_stop)
+                return;
+            const QByteArray chunk = m_queue.front();
+            lock.unlock();
+            m_digest.add(chunk);
+            lock.lock();
+            // Popped only once hashed: an empty queue means the digest is complete.
+            m_queue.pop_front();
+            m_changed.notify_all();
+        }
+    }
+
+    TZxDigest m_digest;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_queue;
+    bool m_stop = false;
+    std::thread m_thread;
+};
 
 TQiraUpload::TQiraUpload(QString tempDir) : m_tempDir(std::move(tempDir)) {}
 
@@ -44,8 +122,10 @@ qint64 TQiraUpload::put(const QString &fileId, const QByteArray &chunk, qint64 d
         if (!state.file->open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EQiraStoreError(QStringLiteral("Не удается создать временный файл \"%1\"").arg(name));
         state.declared = declaredSize;
-        state.md5 = std::make_unique<QCryptographicHash>(QCryptographicHash::Md5);
-        state.sha256 = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+        // A single chunk has nothing to overlap with: it is hashed as it comes.
+        const bool threaded = declaredSize > MaxChunk;
+        state.md5 = std::make_unique<TQiraHashLane>(TZxDigest::Kind::Md5, threaded);
+        state.sha256 = std::make_unique<TQiraHashLane>(TZxDigest::Kind::Sha256, threaded);
         m_files.emplace(fileId, std::move(state));
     }
     const auto it = m_files.find(fileId);
@@ -70,8 +150,8 @@ qint64 TQiraUpload::put(const QString &fileId, const QByteArray &chunk, qint64 d
         discard(fileId);
         throw EQiraStoreError(QStringLiteral("Ошибка записи временного файла"));
     }
-    state.md5->addData(chunk);
-    state.sha256->addData(chunk);
+    state.md5->add(chunk);
+    state.sha256->add(chunk);
     state.held += chunk.size();
     const qint64 held = state.held;
     if (status == QStringLiteral("End") && held != state.declared) {
@@ -102,8 +182,8 @@ std::optional<TQiraUpload::Finished> TQiraUpload::take(const QString &fileId)
     state.file->close();
     done.tempPath = state.file->fileName();
     done.size = state.held;
-    done.md5 = QString::fromLatin1(state.md5->result().toHex());
-    done.sha256 = QString::fromLatin1(state.sha256->result().toHex());
+    done.md5 = state.md5->hex();
+    done.sha256 = state.sha256->hex();
     m_files.erase(it);
     return done;
 }

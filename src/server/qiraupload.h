@@ -2,7 +2,6 @@
 
 #include "qirainfo.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QMap>
 #include <QString>
@@ -11,10 +10,15 @@
 #include <memory>
 #include <optional>
 
+class TQiraHashLane;
+
 // The upload state of one connection: for each file being uploaded, a temporary file
 // that the chunks are appended to (never the whole content in memory) and running
 // digests; and the open change brackets. Whatever is left when the connection ends is
 // removed with it.
+//
+// A content of several chunks is hashed on two threads of its own, one per digest, while
+// the connection receives and writes the next chunk; the digests are awaited in take().
 class TQiraUpload
 {
 public:
@@ -56,8 +60,8 @@ private:
         qint64 declared = 0;
         qint64 held = 0;
         bool ended = false; // only a new Start follows an End
-        std::unique_ptr<QCryptographicHash> md5;
-        std::unique_ptr<QCryptographicHash> sha256;
+        std::unique_ptr<TQiraHashLane> md5;
+        std::unique_ptr<TQiraHashLane> sha256;
     };
 
     QString m_tempDir;

@@ -7,6 +7,7 @@
 #include "zxinifile.h"
 #include "zxroot.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -1,6 +1,8 @@
 #include "zxbase.h"
+#include "zxdigest.h"
 #include "zxerror.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
 #include <QRegularExpression>
@@ -30,6 +32,8 @@ private slots:
     void fileNameParts_data();
     void fileNameParts();
     void fileSizeAndDigest();
+    void digestAcrossPieces_data();
+    void digestAcrossPieces();
     void whereBuilder();
     void whereDates();
     void replaceAllIgnoresCase();
@@ -268,6 +272,43 @@ void TestZxBase::fileSizeAndDigest()
     QCOMPARE(FileMD5(abc), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
     QCOMPARE(FileMD5(empty), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
     QVERIFY_THROWS_EXCEPTION(EInOutError, FileMD5(dir.filePath(QStringLiteral("missing"))));
+}
+
+// Contents fed in pieces of every awkward size, and files that take several reads, give
+// the digest of the whole.
+void TestZxBase::digestAcrossPieces_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("piece");
+    QTest::newRow("empty") << 0 << 1;
+    QTest::newRow("one byte") << 1 << 1;
+    QTest::newRow("odd pieces") << 100003 << 997;
+    QTest::newRow("read buffer and one") << 256 * 1024 + 1 << 65536;
+    QTest::newRow("several reads") << 3 * 256 * 1024 + 17 << (1 << 20);
+}
+
+void TestZxBase::digestAcrossPieces()
+{
+    QFETCH(int, size);
+    QFETCH(int, piece);
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char((i * 2654435761u) >> 24);
+    TZxDigest md5(TZxDigest::Kind::Md5);
+    TZxDigest sha(TZxDigest::Kind::Sha256);
+    for (int at = 0; at < size; at += piece) {
+        md5.add(data.constData() + at, qMin(piece, size - at));
+        sha.add(data.constData() + at, qMin(piece, size - at));
+    }
+    const QString expectedMd5 = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+    QCOMPARE(md5.hex(), expectedMd5);
+    QCOMPARE(sha.hex(), QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("data")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+    QCOMPARE(FileMD5(file.fileName()), expectedMd5);
 }
 
 void TestZxBase::whereBuilder()

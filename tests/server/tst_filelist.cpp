@@ -1,6 +1,9 @@
 #include "qirafilecatalog.h"
 #include "serverfixture.h"
 
+#include <QRandomGenerator>
+#include <QSqlError>
+
 #include <limits>
 
 class TestFileList : public QObject
@@ -25,6 +28,8 @@ private slots:
     void requestBounds();
     void indexServesEveryList_data();
     void indexServesEveryList();
+    void containsAsThePlainQuery_data();
+    void containsAsThePlainQuery();
 
 private:
     std::unique_ptr<ServerFixture> m_fx;
@@ -333,6 +338,97 @@ void TestFileList::indexServesEveryList()
     for (const QString &line : plan)
         innerSort |= line.startsWith(u' ') && line.contains(QStringLiteral("TEMP B-TREE"));
     QVERIFY2(innerSort == (scope == QStringLiteral("recursive")), qPrintable(text));
+}
+
+// A "contains" term answered through a trigram index finds exactly what the plain LIKE
+// query finds: on random words (short ones, that no trigram serves, among them), in
+// names of mixed case and script, after renames, deletion marks and purges.
+void TestFileList::containsAsThePlainQuery_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("showDeleted");
+    QTest::newRow("name") << QStringLiteral("filename") << false;
+    QTest::newRow("name, deleted shown") << QStringLiteral("filename") << true;
+    QTest::newRow("comment") << QStringLiteral("comment_file") << false;
+    QTest::newRow("not indexed") << QStringLiteral("docn") << false;
+}
+
+void TestFileList::containsAsThePlainQuery()
+{
+    QFETCH(QString, column);
+    QFETCH(bool, showDeleted);
+    ServerFixture fx;
+    const QString branch = fx.branch(QStringLiteral("Поиск"));
+    QRandomGenerator random(1703);
+    const QString letters = QStringLiteral("абвгАБВГёЁsSaAbB0 %_\\\"'");
+    const auto word = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += letters.at(random.bounded(letters.size()));
+        return text;
+    };
+    QList<TQiraRowChange> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.append(ServerFixture::insertRow({{QStringLiteral("fileid"), QStringLiteral("c%1").arg(i)},
+                                              {QStringLiteral("treeid"), branch},
+                                              {QStringLiteral("filename"), word(random.bounded(12))},
+                                              {QStringLiteral("comment_file"), word(random.bounded(12))},
+                                              {QStringLiteral("docn"), word(random.bounded(8))},
+                                              {QStringLiteral("del"), 0}}));
+    fx.store->applyFileChanges(fx.admin, rows);
+    QList<TQiraRowChange> changes;
+    for (int i = 0; i < 300; i += 7)
+        changes.append(ServerFixture::modifyRow(QStringLiteral("c%1").arg(i), {{column, word(random.bounded(12))}}));
+    for (int i = 3; i < 300; i += 11)
+        changes.append(ServerFixture::modifyRow(QStringLiteral("c%1").arg(i), {{QStringLiteral("del"), 1}}));
+    fx.store->applyFileChanges(fx.admin, changes);
+    for (int i = 5; i < 300; i += 13)
+        fx.store->purgeFile(fx.admin, QStringLiteral("c%1").arg(i));
+
+    QSqlQuery plain(fx.store->connection());
+    QVERIFY(plain.prepare(QStringLiteral("SELECT fileid FROM files WHERE treeid = ? AND del <= ? AND %1 LIKE ? ESCAPE '\\'")
+                              .arg(column)));
+    for (int n = 0; n < 150; ++n) {
+        // Half the words are taken from the stored texts, so that many find something.
+        QString text = word(1 + random.bounded(5));
+        if (n % 2 == 0) {
+            QSqlQuery some(fx.store->connection());
+            QVERIFY(some.exec(QStringLiteral("SELECT %1 FROM files WHERE treeid = '%2' AND %1 <> ''").arg(column, branch)));
+            QStringList stored;
+            while (some.next())
+                stored.append(some.value(0).toString());
+            const QString from = stored.at(random.bounded(stored.size()));
+            const int start = random.bounded(from.size());
+            text = from.mid(start, 1 + random.bounded(5));
+        }
+        QString like;
+        for (QChar c : text) {
+            if (c == u'\\' || c == u'%' || c == u'_')
+                like += u'\\';
+            like += c;
+        }
+        plain.addBindValue(branch);
+        plain.addBindValue(showDeleted ? 1 : 0);
+        plain.addBindValue(u'%' + like + u'%');
+        QVERIFY2(plain.exec(), qPrintable(plain.lastError().text()));
+        QStringList expected;
+        while (plain.next())
+            expected.append(plain.value(0).toString());
+        expected.sort();
+
+        TQiraFilter f = ServerFixture::listOf(branch, 500);
+        f.IsShowDel = showDeleted;
+        // Written out: the client's builder trims the text, and spaces at its ends count here.
+        f.filter = QStringLiteral("(f.") + column + QStringLiteral(" Like '%") + QString(text).replace(u'\'', QStringLiteral("''"))
+                   + QStringLiteral("%')");
+        const TQiraRowSet set = fx.store->files(fx.admin, f, QStringLiteral("iqFiles"));
+        QStringList found;
+        for (int r = 0; r < set.rows.size(); ++r)
+            found.append(set.value(r, QStringLiteral("fileid")).toString());
+        found.sort();
+        QVERIFY2(found == expected, qPrintable(QStringLiteral("'%1': %2 found, %3 expected").arg(text).arg(found.size()).arg(expected.size())));
+        QCOMPARE(fx.store->countFiles(fx.admin, f).rows, qint64(expected.size()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileList)

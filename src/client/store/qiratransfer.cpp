@@ -169,7 +169,8 @@ bool TdmQiraClientDatas::PutBigFile(const QString &FilenameAtClient, const QStri
         m_view->ShowFileProgress(true);
     try {
         QFile file(FilenameAtClient);
-        if (!file.open(QIODevice::ReadOnly))
+        // Unbuffered: each chunk is read straight into its own buffer.
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw EInOutError(QStringLiteral("Не удается открыть файл \"%1\": %2").arg(FilenameAtClient, file.errorString()));
         const qint64 chunks = chunkCount(size, UploadChunk);
         if (m_view) {
@@ -182,6 +183,8 @@ bool TdmQiraClientDatas::PutBigFile(const QString &FilenameAtClient, const QStri
         TZxStoredProc sp(&cnQiraCli, QiraMethod(QStringLiteral("PutBigFileToServer")));
         const QString sizeText = QString::number(size);
         qint64 held = 0;
+        // One buffer for every chunk: the call has let go of the previous one by then.
+        QByteArray chunk;
         for (qint64 i = 0; i < chunks; ++i) {
             showSended(m_view, i * UploadChunk);
             if (m_view)
@@ -194,13 +197,13 @@ bool TdmQiraClientDatas::PutBigFile(const QString &FilenameAtClient, const QStri
             const QString status = i == 0                         ? QStringLiteral("Start")
                                    : i == chunks - 1 && chunks >= 2 ? QStringLiteral("End")
                                                                     : QStringLiteral("Process");
-            const QByteArray chunk = file.read(to - from);
-            if (chunk.size() != to - from)
+            sp.Close();
+            chunk.resize(to - from);
+            if (file.read(chunk.data(), chunk.size()) != chunk.size())
                 throw EInOutError(QStringLiteral("Не удается прочитать файл \"%1\" с позиции %2: %3")
                                       .arg(FilenameAtClient)
                                       .arg(from)
                                       .arg(file.errorString()));
-            sp.Close();
             sp.AddParam(QStringLiteral("FileID"), TZxParamType::String).SetString(FileID);
             sp.AddParam(QStringLiteral("Stream"), TZxParamType::Blob, TZxParamDir::InputOutput).SetBytes(chunk);
             sp.AddParam(QStringLiteral("FileSize"), TZxParamType::String).SetString(sizeText);
