@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <algorithm>
@@ -27,4 +28,11 @@ inline QString runFigures(const QList<double> &values, int decimals)
     for (double value : values)
         parts.append(QString::number(value, 'f', decimals));
     return parts.join(QStringLiteral(", "));
+}
+
+// "--name N" among the program's arguments; the fallback when absent.
+inline int intOption(const QStringList &args, const QString &name, int fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
 }

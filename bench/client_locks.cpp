@@ -152,10 +152,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TZxApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const auto option = [&args](const QString &name, int fallback) {
-        const qsizetype at = args.indexOf(name);
-        return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
-    };
+    const auto option = [&args](const QString &name, int fallback) { return intOption(args, name, fallback); };
     const int files = option(QStringLiteral("--files"), 1000);
     const int repeat = qMax(1, option(QStringLiteral("--runs"), 3));
     const int size = option(QStringLiteral("--size"), 2048);

@@ -84,10 +84,7 @@ void TestAdding::cleanup()
 
 TdmQiraClientDatas &TestAdding::signIn(const QString &login)
 {
-    m_data = std::make_unique<TdmQiraClientDatas>(&m_view);
-    if (!m_data->Auth(m_server->connectDs(login, local(QStringLiteral("хранилище")))))
-        qFatal("sign-in failed");
-    m_server->proxy->clear();
+    m_data = m_server->signIn(&m_view, login, local(QStringLiteral("хранилище")));
     return *m_data;
 }
 

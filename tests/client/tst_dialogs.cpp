@@ -83,10 +83,7 @@ void TestDialogs::cleanup()
 
 TdmQiraClientDatas &TestDialogs::signIn(const QString &login)
 {
-    m_data = std::make_unique<TdmQiraClientDatas>(&m_view);
-    if (!m_data->Auth(m_server->connectDs(login, m_sandbox->filePath(QStringLiteral("хранилище")))))
-        qFatal("sign-in failed");
-    m_server->proxy->clear();
+    m_data = m_server->signIn(&m_view, login, m_sandbox->filePath(QStringLiteral("хранилище")));
     return *m_data;
 }
 

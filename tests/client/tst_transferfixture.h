@@ -320,6 +320,16 @@ public:
         return info;
     }
 
+    // A data module signed in through the proxy, the proxy's record of calls cleared.
+    std::unique_ptr<TdmQiraClientDatas> signIn(TQiraClientView *view, const QString &login, const QString &repository = {})
+    {
+        auto data = std::make_unique<TdmQiraClientDatas>(view);
+        if (!data->Auth(connectDs(login, repository)))
+            qFatal("sign-in as %s failed", qPrintable(login));
+        proxy->clear();
+        return data;
+    }
+
     QString addBranch(const QString &name, const QString &parent = {})
     {
         const QString id = NewID();

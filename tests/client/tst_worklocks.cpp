@@ -104,10 +104,7 @@ void TestWorkLocks::cleanup()
 
 TdmQiraClientDatas &TestWorkLocks::signIn(const QString &login)
 {
-    m_data = std::make_unique<TdmQiraClientDatas>(&m_view);
-    if (!m_data->Auth(m_server->connectDs(login, repo())))
-        qFatal("sign-in failed");
-    m_server->proxy->clear();
+    m_data = m_server->signIn(&m_view, login, repo());
     return *m_data;
 }
 

@@ -275,14 +275,9 @@ TfmQiraRights::TfmQiraRights(TdmQiraClientDatas *data, QWidget *parent)
     pick(QStringLiteral("fio"), QStringLiteral("Выбрать пользователя"), &TdmQiraClientDatas::SelectUser);
     pick(QStringLiteral("rolename"), QStringLiteral("Выбрать права"), &TdmQiraClientDatas::SelectRight);
     addGridMenu(grRights, data, false);
-    btnOk = button(QStringLiteral("Закрыть"), "btnOk", this);
-    connect(btnOk, &QPushButton::clicked, this, &QDialog::reject);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btnOk);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grRights, 1);
-    layout->addLayout(bottom);
+    btnOk = AddCloseRow(layout, "btnOk");
 }
 
 int TfmQiraRights::Dialog(const QString &TreeID)
@@ -310,14 +305,9 @@ TfmQiraUserInfos::TfmQiraUserInfos(QWidget *parent) : Tzxforms(QStringLiteral("T
     grUserInfo->SetSource(new TZxDatasetModel(mtUserInfo, this),
                           {{QStringLiteral("Param"), QStringLiteral("Параметры"), 150},
                            {QStringLiteral("Value"), QStringLiteral("Значение"), 300}});
-    btnClose = button(QStringLiteral("Закрыть"), "btnClose", this);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(btnClose);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grUserInfo, 1);
-    layout->addLayout(bottom);
+    btnClose = AddCloseRow(layout);
     SetDesignedSize(500, 260);
 }
 

@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QDebug>
 #include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSystemTrayIcon>
@@ -42,6 +46,32 @@ Tzxforms::~Tzxforms()
     } catch (const EZxError &error) {
         qWarning().noquote() << "Window bounds not saved:" << error.message();
     }
+}
+
+QPushButton *Tzxforms::AddCloseRow(QBoxLayout *layout, const char *name)
+{
+    auto *button = new QPushButton(QStringLiteral("Закрыть"), this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setDefault(true);
+    connect(button, &QPushButton::clicked, this, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(button);
+    layout->addLayout(row);
+    return button;
+}
+
+QLineEdit *Tzxforms::AddReadOnlyField(QFormLayout *form, const char *name, const QString &caption, const QColor &ground)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, ground);
+    edit->setPalette(palette);
+    edit->setAccessibleName(caption);
+    form->addRow(caption, edit);
+    return edit;
 }
 
 void Tzxforms::SetDesignedSize(int width, int height)

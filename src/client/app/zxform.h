@@ -2,6 +2,10 @@
 
 #include <QDialog>
 
+class QBoxLayout;
+class QFormLayout;
+class QLineEdit;
+class QPushButton;
 class QSystemTrayIcon;
 class TSettingsKeeper;
 
@@ -37,6 +41,10 @@ public:
 protected:
     // The base creation step; windows whose creation replaces it do not call it.
     void FormCreate();
+    // A row at the right of the layout with the button that closes the window (Cancel).
+    QPushButton *AddCloseRow(QBoxLayout *layout, const char *name = "btnClose");
+    // A read-only box on a coloured ground in a form, its caption as label and name.
+    QLineEdit *AddReadOnlyField(QFormLayout *form, const char *name, const QString &caption, const QColor &ground);
     // The show step, run every time the window becomes visible.
     virtual void FormShow();
 

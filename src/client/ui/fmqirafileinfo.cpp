@@ -4,9 +4,7 @@
 #include "zxdataset.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TfmQiraFileInfos::TfmQiraFileInfos(TdmQiraClientDatas *data, QWidget *parent)
@@ -15,33 +13,16 @@ TfmQiraFileInfos::TfmQiraFileInfos(TdmQiraClientDatas *data, QWidget *parent)
     FormCreate();
     setWindowTitle(QStringLiteral("Информация о файле"));
     auto *form = new QFormLayout;
-    QPalette grey = palette();
-    grey.setColor(QPalette::Base, QColor(223, 223, 223));
-    const auto field = [&](const char *name, const QString &caption) {
-        auto *edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setReadOnly(true);
-        edit->setPalette(grey);
-        edit->setAccessibleName(caption);
-        form->addRow(caption, edit);
-        return edit;
-    };
-    edID = field("edID", QStringLiteral("ID"));
-    edLocalFileName = field("edLocalFileName", QStringLiteral("Локальное название файла"));
-    edServerFileName = field("edServerFileName", QStringLiteral("Название на сервере"));
-    edFileSize = field("edFileSize", QStringLiteral("Размер файла, кБайт"));
-    edTreeID = field("edTreeID", QStringLiteral("ID ветви"));
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setDefault(true);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
+    const QColor grey(223, 223, 223);
+    edID = AddReadOnlyField(form, "edID", QStringLiteral("ID"), grey);
+    edLocalFileName = AddReadOnlyField(form, "edLocalFileName", QStringLiteral("Локальное название файла"), grey);
+    edServerFileName = AddReadOnlyField(form, "edServerFileName", QStringLiteral("Название на сервере"), grey);
+    edFileSize = AddReadOnlyField(form, "edFileSize", QStringLiteral("Размер файла, кБайт"), grey);
+    edTreeID = AddReadOnlyField(form, "edTreeID", QStringLiteral("ID ветви"), grey);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch();
-    layout->addLayout(buttons);
+    btnClose = AddCloseRow(layout);
     SetDesignedSize(695, 200);
     setFixedSize(695, 200);
 }

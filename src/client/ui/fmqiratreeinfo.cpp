@@ -4,10 +4,8 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QGroupBox>
 #include <QVBoxLayout>
 
 TfmQiraTreeInfos::TfmQiraTreeInfos(QWidget *parent) : Tzxforms(QStringLiteral("TfmQiraTreeInfos"), parent)
@@ -16,21 +14,11 @@ TfmQiraTreeInfos::TfmQiraTreeInfos(QWidget *parent) : Tzxforms(QStringLiteral("T
     setWindowTitle(QStringLiteral("Информация о ветви"));
     auto *info = new QGroupBox(QStringLiteral("Информация о ветви"), this);
     auto *form = new QFormLayout(info);
-    QPalette silver = palette();
-    silver.setColor(QPalette::Base, QColor(192, 192, 192));
-    const auto field = [&](const char *name, const QString &caption) {
-        auto *edit = new QLineEdit(info);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setReadOnly(true);
-        edit->setPalette(silver);
-        edit->setAccessibleName(caption);
-        form->addRow(caption, edit);
-        return edit;
-    };
-    edTreeID = field("edTreeID", QStringLiteral("ID ветви"));
-    edTreeName = field("edTreeName", QStringLiteral("Название ветви"));
-    edParentID = field("edParentID", QStringLiteral("ID предка"));
-    edCCount = field("edCCount", QStringLiteral("Количество подветвей"));
+    const QColor silver(192, 192, 192);
+    edTreeID = AddReadOnlyField(form, "edTreeID", QStringLiteral("ID ветви"), silver);
+    edTreeName = AddReadOnlyField(form, "edTreeName", QStringLiteral("Название ветви"), silver);
+    edParentID = AddReadOnlyField(form, "edParentID", QStringLiteral("ID предка"), silver);
+    edCCount = AddReadOnlyField(form, "edCCount", QStringLiteral("Количество подветвей"), silver);
 
     auto *rights = new QGroupBox(QStringLiteral("Информация о правах"), this);
     auto *boxes = new QVBoxLayout(rights);
@@ -47,18 +35,11 @@ TfmQiraTreeInfos::TfmQiraTreeInfos(QWidget *parent) : Tzxforms(QStringLiteral("T
     cbWFile = right("cbWFile", QStringLiteral("Записывать файлы"));
     cbRMyFile = right("cbRMyFile", QStringLiteral("Работать только со своими файлами"));
 
-    btnClose = new QPushButton(QStringLiteral("Закрыть"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setDefault(true);
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(info);
     layout->addWidget(rights);
     layout->addStretch();
-    layout->addLayout(buttons);
+    btnClose = AddCloseRow(layout);
     SetDesignedSize(480, 380);
 }
 
