@@ -14,6 +14,7 @@
 #include "zxroot.h"
 #include "zxtreemodel.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -58,6 +59,7 @@ private slots:
     void administrationIsForAdministrators_data();
     void administrationIsForAdministrators();
     void splitButtonsOpenWhileAnyItemCan();
+    void inputFieldsHaveNames();
 
 private:
     TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
@@ -671,6 +673,20 @@ void TestFileListWindow::splitButtonsOpenWhileAnyItemCan()
     // "Сменить пользователя" is reachable under "?"
     QVERIFY(window.btnAboutUser->isEnabled());
     QVERIFY(window.btnAboutUser->menu()->actions().contains(window.alCommands->action(QStringLiteral("alChangeUser"))));
+}
+
+void TestFileListWindow::inputFieldsHaveNames()
+{
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("admin"));
+    // every input box of the main window is announced by a name, its own or its label's
+    QStringList nameless;
+    for (QLineEdit *box : window.findChildren<QLineEdit *>()) {
+        QAccessibleInterface *announced = QAccessible::queryAccessibleInterface(box);
+        if (!box->objectName().isEmpty() && (!announced || announced->text(QAccessible::Name).isEmpty()))
+            nameless.append(box->objectName());
+    }
+    QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u',')));
 }
 
 QTEST_MAIN(TestFileListWindow)

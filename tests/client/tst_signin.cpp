@@ -594,10 +594,21 @@ void TestSignIn::viewSql()
     QWidget window;
     auto *grid = new TZxDBGrid(&window);
     auto *button = new QPushButton(QStringLiteral("x"), &window);
+    // a table made here, as the error table is: no query behind it
     TZxDataset files(QStringLiteral("iqFiles"));
+    files.SetFields({TZxFieldDef::Text(QStringLiteral("fileid"), 100)});
     TZxDatasetModel model(&files);
     grid->setModel(&model);
     window.show();
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    data.ViewSQL();
+    QCOMPARE(responder.boxes.size(), 1);
+    QCOMPARE(responder.boxes[0].kind, QStringLiteral("window"));
+    QCOMPARE(responder.boxes[0].caption, QStringLiteral("EInvalidCast. Функция ViewSQL. Ошибка выполнения процедуры."));
+    responder.boxes.clear();
+    // the same table as the server sends it
+    files.LoadFromImage(files.SaveToImage());
 
     button->setFocus();
     QTRY_VERIFY(button->hasFocus());

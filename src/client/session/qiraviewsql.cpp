@@ -22,7 +22,7 @@ void TdmQiraClientDatas::ViewSQL()
     }
     try {
         const TZxDatasetModel *model = grid->datasetModel();
-        if (!model || !model->dataset())
+        if (!model || !model->dataset() || !model->dataset()->FromImage())
             throw EZxError(QStringLiteral("EInvalidCast"),
                            QStringLiteral("Таблица не загружена из образа набора данных"));
         TZxStoredProc sp(&cnQiraCli, QiraMethod(QStringLiteral("GetSQL")));

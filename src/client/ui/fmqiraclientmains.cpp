@@ -241,6 +241,7 @@ QWidget *TfmQiraClientMain::buildDataPage()
     auto *paTreeCommand = named(new QWidget(paTree), "paTreeCommand");
     paTreeCommand->setFixedHeight(57);
     edSearchField = named(new QLineEdit(paTreeCommand), "edSearchField");
+    edSearchField->setAccessibleName(QStringLiteral("Поиск в дереве"));
     btnOpenTree = named(new QToolButton(paTreeCommand), "btnOpenTree");
     btnOpenTree->setText(QStringLiteral("Open"));
     btnOpenTree->setMenu(pmTreeButton);
@@ -392,8 +393,17 @@ QWidget *TfmQiraClientMain::buildGridButtons()
     edKol = readOnlyNumberBox(paGridButtons, "edKol");
     edTotalSizeSum = readOnlyNumberBox(paGridButtons, "edTotalSizeSum");
 
+    // Each box is announced by its label; the page box, which has none on screen, by
+    // what it holds.
+    const auto labelled = [paGridButtons](const QString &caption, QWidget *box) {
+        QLabel *shown = label(caption, paGridButtons);
+        shown->setBuddy(box);
+        box->setAccessibleName(caption);
+        return shown;
+    };
+    edCurrentPage->setAccessibleName(QStringLiteral("Номер страницы"));
     auto *row2 = new QHBoxLayout;
-    row2->addWidget(label(QStringLiteral("Кол. строк"), paGridButtons));
+    row2->addWidget(labelled(QStringLiteral("Кол. строк"), edKolRows));
     row2->addWidget(edKolRows);
     row2->addWidget(btnRefresh);
     row2->addWidget(btnFirst);
@@ -402,9 +412,9 @@ QWidget *TfmQiraClientMain::buildGridButtons()
     row2->addWidget(btnNext);
     row2->addWidget(btnEnd);
     row2->addWidget(btnStat);
-    row2->addWidget(label(QStringLiteral("Строк"), paGridButtons));
+    row2->addWidget(labelled(QStringLiteral("Строк"), edKol));
     row2->addWidget(edKol);
-    row2->addWidget(label(QStringLiteral("Объем, кБ"), paGridButtons));
+    row2->addWidget(labelled(QStringLiteral("Объем, кБ"), edTotalSizeSum));
     row2->addWidget(edTotalSizeSum);
     row2->addStretch();
 
@@ -436,6 +446,8 @@ QWidget *TfmQiraClientMain::buildSettingsPage()
     form->addRow(QStringLiteral("Порт"), edPort);
     form->addRow(QStringLiteral("Протокол"), cbProtocol);
     form->addRow(QStringLiteral("Путь"), pathRow);
+    // The label stands before a row of two widgets, so it names neither by itself.
+    edDirProj->setAccessibleName(QStringLiteral("Путь"));
 
     btnConnect = named(new QPushButton(QStringLiteral("Подключиться"), page), "btnConnect");
     btnSaveSetting = named(new QPushButton(QStringLiteral("Сохранить"), page), "btnSaveSetting");

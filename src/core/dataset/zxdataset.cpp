@@ -74,6 +74,7 @@ void TZxDataset::SetFields(const QList<TZxFieldDef> &fields)
     requireFreeHandlers(QStringLiteral("SetFields"));
     validateDefs(fields);
     replaceContent(m_tableName, fields, {});
+    m_fromImage = false;
 }
 
 TZxField &TZxDataset::Field(int index)
@@ -161,6 +162,7 @@ void TZxDataset::LoadFromImage(const QByteArray &image, const TZxImageLimits &li
                                   .arg(m_tableName, tables.isEmpty() ? QStringLiteral("ни одной")
                                                                      : tables.join(QStringLiteral(", "))));
     replaceContent(name, defs, std::move(rows));
+    m_fromImage = true;
 }
 
 void TZxDataset::LoadFromContainer(const TZxDatasetContainer &container)

@@ -67,6 +67,8 @@ public:
     // with no name set, an image must hold exactly one table. A failed load leaves the
     // dataset as it was.
     void LoadFromImage(const QByteArray &image, const TZxImageLimits &limits = {});
+    // Whether the rows came from a server's image (not made here with SetFields).
+    bool FromImage() const { return m_fromImage; }
     void LoadFromContainer(const TZxDatasetContainer &container);
     void LoadFromTable(const TZxTable &table);
 
@@ -186,4 +188,5 @@ private:
     QVariantList m_editBackup;
     int m_rowBeforeInsert = -1;
     int m_handlerDepth = 0;
+    bool m_fromImage = false;
 };
