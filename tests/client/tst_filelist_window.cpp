@@ -60,6 +60,7 @@ private slots:
     void administrationIsForAdministrators();
     void splitButtonsOpenWhileAnyItemCan();
     void inputFieldsHaveNames();
+    void widthsStayOverReloads();
 
 private:
     TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
@@ -687,6 +688,33 @@ void TestFileListWindow::inputFieldsHaveNames()
             nameless.append(box->objectName());
     }
     QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u',')));
+}
+
+void TestFileListWindow::widthsStayOverReloads()
+{
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("admin"));
+    window.resize(1100, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    selectBranch(m_counted.value(51));
+    waitForDeferredFetch();
+    TQiraFileGrid &grid = *window.grFiles;
+    const auto widths = [&grid] {
+        QList<int> all;
+        for (int column = 0; column < grid.model()->columnCount(); ++column)
+            all.append(grid.isColumnHidden(column) ? -1 : grid.columnWidth(column));
+        return all;
+    };
+    // once the scroll bar has come with the rows, the viewport keeps its width
+    QTest::qWait(50);
+    const QList<int> first = widths();
+    for (int reload = 0; reload < 20; ++reload) {
+        window.dmQiraClientDatas->RefreshFileTable();
+        waitForDeferredFetch();
+        QTest::qWait(10);
+    }
+    QCOMPARE(widths(), first);
 }
 
 QTEST_MAIN(TestFileListWindow)

@@ -261,6 +261,9 @@ QColor TQiraFileGrid::CellBackground(const QModelIndex &index) const
 
 void TQiraFileGrid::SetPreview(bool on)
 {
+    // Called after every fetch: the columns are fitted again only when the picture
+    // column comes or goes.
+    const bool changed = m_preview != on;
     m_preview = on;
     if (TZxDatasetModel *datasets = datasetModel(); datasets && datasets->dataset())
         if (TZxField *picture = datasets->dataset()->FindField(PreviewField))
@@ -270,7 +273,8 @@ void TQiraFileGrid::SetPreview(bool on)
     const int column = ColumnOf(PreviewField);
     if (column >= 0)
         setColumnHidden(column, !on);
-    FitColumns();
+    if (changed)
+        FitColumns();
 }
 
 void TQiraFileGrid::applyRowHeight()
@@ -323,13 +327,18 @@ void TQiraFileGrid::applyColumns()
         if (from != visual)
             m_header->moveSection(from, visual);
     }
+    bool known = true;
     for (int column = 0; column < columns; ++column) {
         const QString field = FieldOf(column);
         setColumnHidden(column, !isShown(field));
+        known = known && (isColumnHidden(column) || m_widths.contains(field));
         setColumnWidth(column, m_widths.value(field, defaultWidth(field)));
     }
     applyRowHeight();
-    FitColumns();
+    // Widths the grid has shown before stay as they were: fitting them again at every
+    // reload would let rounding walk them away.
+    if (!known)
+        FitColumns();
     if (TZxDatasetModel *datasets = datasetModel(); datasets && datasets->dataset())
         followDatasetCursor(datasets->dataset()->CurrentRow());
 }
