@@ -61,6 +61,7 @@ private slots:
     void splitButtonsOpenWhileAnyItemCan();
     void inputFieldsHaveNames();
     void widthsStayOverReloads();
+    void editModeCaptionFollowsTheFocusedGrid();
 
 private:
     TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
@@ -715,6 +716,26 @@ void TestFileListWindow::widthsStayOverReloads()
         QTest::qWait(10);
     }
     QCOMPARE(widths(), first);
+}
+
+void TestFileListWindow::editModeCaptionFollowsTheFocusedGrid()
+{
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("admin"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    TZxAction *editMode = window.alCommands->action(QStringLiteral("alEditMode"));
+    window.grError->setReadOnly(false);
+    window.pcMain->setCurrentWidget(window.tsData);
+    window.ShowMess(true);
+    window.grError->setFocus();
+    QTRY_VERIFY(window.grError->hasFocus());
+    window.alCommands->UpdateActions();
+    QCOMPARE(editMode->text(), QStringLiteral("Режим поиска"));
+    window.grFiles->setFocus();
+    QTRY_VERIFY(window.grFiles->hasFocus());
+    window.alCommands->UpdateActions();
+    QCOMPARE(editMode->text(), QStringLiteral("Режим редактирования"));
 }
 
 QTEST_MAIN(TestFileListWindow)

@@ -529,8 +529,10 @@ void TfmQiraClientMain::alCommandsUpdate()
     // itself is not shown.
     alCommands->action(QStringLiteral("alHideTree"))
         ->setText(!paTree->isHidden() ? QStringLiteral("Скрыть дерево") : QStringLiteral("Показать дерево"));
-    alCommands->action(QStringLiteral("alEditMode"))
-        ->setText(grFiles->readOnly() ? QStringLiteral("Режим редактирования") : QStringLiteral("Режим поиска"));
+    // The caption names the mode the focused grid would switch to.
+    if (const TZxDBGrid *focused = TzxdmApps::FocusedGrid())
+        alCommands->action(QStringLiteral("alEditMode"))
+            ->setText(focused->readOnly() ? QStringLiteral("Режим редактирования") : QStringLiteral("Режим поиска"));
     if (dmQiraClientDatas)
         alCommands->action(QStringLiteral("alShowDelFiles"))
             ->setText(dmQiraClientDatas->FilterQira.IsShowDel ? QStringLiteral("Скрыть удаленные файлы")
