@@ -62,6 +62,7 @@ private slots:
     void inputFieldsHaveNames();
     void widthsStayOverReloads();
     void editModeCaptionFollowsTheFocusedGrid();
+    void gridAnnouncesShownTitles();
 
 private:
     TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
@@ -736,6 +737,28 @@ void TestFileListWindow::editModeCaptionFollowsTheFocusedGrid()
     QTRY_VERIFY(window.grFiles->hasFocus());
     window.alCommands->UpdateActions();
     QCOMPARE(editMode->text(), QStringLiteral("Режим редактирования"));
+}
+
+void TestFileListWindow::gridAnnouncesShownTitles()
+{
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("admin"));
+    selectBranch(m_misc);
+    waitForDeferredFetch();
+    TQiraFileGrid &grid = *window.grFiles;
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
+    QVERIFY(table && table->tableInterface());
+    QStringList headers;
+    for (int column = 0; column < table->tableInterface()->columnCount(); ++column)
+        if (QAccessibleInterface *cell = table->tableInterface()->cellAt(0, column))
+            if (cell->tableCellInterface())
+                for (QAccessibleInterface *header : cell->tableCellInterface()->columnHeaderCells())
+                    headers.append(header->text(QAccessible::Name));
+    QVERIFY2(headers.contains(QStringLiteral("Занят Пользователь")), qPrintable(headers.join(u'|')));
+    QVERIFY2(!headers.contains(QStringLiteral("working_user")), qPrintable(headers.join(u'|')));
+    // the grid itself still knows its columns by field
+    QVERIFY(grid.ColumnOf(QStringLiteral("working_user")) >= 0);
+    QCOMPARE(grid.TitleOf(grid.ColumnOf(QStringLiteral("working_user"))), QStringLiteral("Занят|Пользователь"));
 }
 
 QTEST_MAIN(TestFileListWindow)

@@ -94,8 +94,13 @@ void TQiraFileGrid::setModel(QAbstractItemModel *model)
         return;
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &TQiraFileGrid::rememberLayout);
     connect(model, &QAbstractItemModel::modelReset, this, &TQiraFileGrid::applyColumns);
-    if (auto *datasets = qobject_cast<TZxDatasetModel *>(model))
+    if (auto *datasets = qobject_cast<TZxDatasetModel *>(model)) {
         connect(datasets, &TZxDatasetModel::currentRowChanged, this, &TQiraFileGrid::followDatasetCursor);
+        // Screen readers read the column headers from the model: the titles shown, both
+        // levels, rather than the field names.
+        for (const TColumnDef &def : ColumnDefs())
+            datasets->setFieldTitle(def.field, QString(def.title).replace(u'|', u' '));
+    }
     applyColumns();
 }
 
