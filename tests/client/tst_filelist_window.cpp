@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,7 @@ private slots:
     void widthsStayOverReloads();
     void editModeCaptionFollowsTheFocusedGrid();
     void gridAnnouncesShownTitles();
+    void firstStartSize();
 
 private:
     TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
@@ -759,6 +761,16 @@ void TestFileListWindow::gridAnnouncesShownTitles()
     // the grid itself still knows its columns by field
     QVERIFY(grid.ColumnOf(QStringLiteral("working_user")) >= 0);
     QCOMPARE(grid.TitleOf(grid.ColumnOf(QStringLiteral("working_user"))), QStringLiteral("Занят|Пользователь"));
+}
+
+void TestFileListWindow::firstStartSize()
+{
+    RecordingResponder responder;
+    // no bounds stored by an earlier window
+    WriteSettingsEntry(QStringLiteral("FormSettings"), QStringLiteral("TfmQiraClientMain"), QString());
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("admin"));
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QCOMPARE(window.size(), QSize(1200, 760).boundedTo(screen));
 }
 
 QTEST_MAIN(TestFileListWindow)

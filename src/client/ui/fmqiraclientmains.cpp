@@ -47,6 +47,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <memory>
@@ -132,6 +134,12 @@ TfmQiraClientMain::TfmQiraClientMain(QWidget *parent) : Tzxforms(QStringLiteral(
     FormCreate();
     setWindowTitle(QStringLiteral("Qira Client Desktop"));
     setWindowFlag(Qt::WindowMinMaxButtonsHint);
+    // Room for the tree beside a grid whose titles can be read, on a first start (the
+    // stored bounds take over later), within the screen.
+    QSize designed(1200, 760);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        designed = designed.boundedTo(screen->availableGeometry().size());
+    SetDesignedSize(designed.width(), designed.height());
     KolPages = -1;
     Tzxroot::Instance()->Ver->PoductCode = QStringLiteral("vazoded");
     Tzxroot::Instance()->Ver->ProductType = QStringLiteral("Client");
