@@ -13,6 +13,7 @@
 #include "zxinifile.h"
 #include "zxroot.h"
 #include "zxtreemodel.h"
+#include "zxtreeview.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -65,6 +66,7 @@ private slots:
     void editModeCaptionFollowsTheFocusedGrid();
     void gridAnnouncesShownTitles();
     void firstStartSize();
+    void choosingThroughAccessibilityMakesCurrent();
 
 private:
     TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
@@ -771,6 +773,31 @@ void TestFileListWindow::firstStartSize()
     TfmQiraClientMain &window = *startWindow(QStringLiteral("admin"));
     const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
     QCOMPARE(window.size(), QSize(1200, 760).boundedTo(screen));
+}
+
+void TestFileListWindow::choosingThroughAccessibilityMakesCurrent()
+{
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("admin"));
+    // a branch chosen the way a screen reader chooses it lists its files
+    QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(window.frmZxTrees->TreeView);
+    QVERIFY(tree && tree->tableInterface());
+    int row = -1;
+    for (int r = 0; r < tree->tableInterface()->rowCount(); ++r)
+        if (QAccessibleInterface *cell = tree->tableInterface()->cellAt(r, 0); cell && cell->text(QAccessible::Name) == QStringLiteral("Разное"))
+            row = r;
+    QVERIFY(row >= 0);
+    QVERIFY(tree->tableInterface()->selectRow(row));
+    QCOMPARE(window.SelectedTreeID(), m_misc);
+    waitForDeferredFetch();
+    QCOMPARE(window.dmQiraClientDatas->iqFiles->RecordCount(), 2);
+
+    // and a row of the grid becomes the current file
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(window.grFiles);
+    QVERIFY(grid && grid->tableInterface());
+    QVERIFY(grid->tableInterface()->selectRow(1));
+    QCOMPARE(window.dmQiraClientDatas->iqFiles->CurrentRow(), 1);
+    QCOMPARE(window.dmQiraClientDatas->CurrentFileID(), m_miscFiles.value(QStringLiteral("б в работе")));
 }
 
 QTEST_MAIN(TestFileListWindow)

@@ -98,6 +98,15 @@ void TZxDBGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+void TZxDBGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    // The view's own input moves the current index first, into what it selects.
+    const QModelIndexList chosen = selected.indexes();
+    if (!chosen.isEmpty() && !selected.contains(currentIndex()))
+        selectionModel()->setCurrentIndex(chosen.first(), QItemSelectionModel::NoUpdate);
+}
+
 void TZxDBGrid::setModel(QAbstractItemModel *model)
 {
     if (QAbstractItemModel *old = this->model())

@@ -37,6 +37,9 @@ public:
 protected:
     // Ctrl+F asks what to find, F3 finds it again.
     void keyPressEvent(QKeyEvent *event) override;
+    // A row chosen without a click (through the accessibility interface, say) becomes
+    // the current one, as a click makes it.
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
 
 private:
     void findAsked(bool again);

@@ -86,3 +86,12 @@ void TZxTreeView::dropEvent(QDropEvent *event)
     if (OnDragDrop)
         OnDragDrop(event);
 }
+
+void TZxTreeView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    // The view's own input moves the current index first, into what it selects.
+    const QModelIndexList chosen = selected.indexes();
+    if (!chosen.isEmpty() && !selected.contains(currentIndex()))
+        selectionModel()->setCurrentIndex(chosen.first(), QItemSelectionModel::NoUpdate);
+}

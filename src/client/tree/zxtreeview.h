@@ -36,6 +36,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // A branch chosen without a click (through the accessibility interface, say)
+    // becomes the current one, as a click makes it.
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void mousePressEvent(QMouseEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
