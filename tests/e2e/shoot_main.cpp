@@ -2,7 +2,8 @@
 // saves pictures of it: a file taken into work, painted in the in-work colour; a branch
 // fetch in progress with both progress panels; the history of a file saved back twice;
 // the process log after a folder upload; the filter dialog filled in; the users window;
-// the rights window of a branch with two grants. Run on a (virtual) screen by
+// the rights window of a branch with two grants; the grid's and the tree's context
+// menus, where commands that cannot run are greyed. Run on a (virtual) screen by
 // scripts/screenshots.sh; asserts nothing.
 //
 //   qira_shoot_main --settings FILE --out DIR
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -207,6 +209,13 @@ int main(int argc, char **argv)
         grants.FieldByName(QStringLiteral("wfile")).SetValue(0);
         grants.Post();
     });
+    for (const auto &[menu, file] : {std::pair{window->pmGrid, QStringLiteral("grid-menu.png")},
+                                      std::pair{window->pmTree, QStringLiteral("tree-menu.png")}}) {
+        menu->popup(window->mapToGlobal(QPoint(300, 150)));
+        settle(400);
+        menu->grab().save(out.filePath(file));
+        menu->close();
+    }
     delete window;
     return 0;
 }
