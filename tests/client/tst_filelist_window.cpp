@@ -3,6 +3,7 @@
 #include "dmzxdataclient.h"
 #include "fmqiraclientmains.h"
 #include "frmzxtrees.h"
+#include "qiracommands.h"
 #include "qirafilegrid.h"
 #include "qirashellopen.h"
 #include "recordingresponder.h"
@@ -67,6 +68,8 @@ private slots:
     void gridAnnouncesShownTitles();
     void firstStartSize();
     void choosingThroughAccessibilityMakesCurrent();
+    void everyCommand_data();
+    void everyCommand();
 
 private:
     TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
@@ -798,6 +801,123 @@ void TestFileListWindow::choosingThroughAccessibilityMakesCurrent()
     QVERIFY(grid->tableInterface()->selectRow(1));
     QCOMPARE(window.dmQiraClientDatas->iqFiles->CurrentRow(), 1);
     QCOMPARE(window.dmQiraClientDatas->CurrentFileID(), m_miscFiles.value(QStringLiteral("б в работе")));
+}
+
+void TestFileListWindow::everyCommand_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::newRow("administrator") << QStringLiteral("admin");
+    QTest::newRow("ordinary user") << QStringLiteral("user");
+}
+
+void TestFileListWindow::everyCommand()
+{
+    QFETCH(QString, login);
+    struct Command
+    {
+        const char *name;
+        const char *category;
+        const char *caption;
+        int image;
+        bool handled;
+    };
+    // The commands as the window's users know them: name, category, caption, picture,
+    // and whether anything runs.
+    const Command commands[] = {
+        {"alOpenFile", "Файловые операции", "Открыть файл", -1, true},
+        {"alDownloadFile", "Файловые операции", "Закачать файл на ПК", -1, true},
+        {"alGetWordk", "Файловые операции", "Взять в работу", 3, true},
+        {"alCancelChanges", "Файловые операции", "Отменить изменения", 6, true},
+        {"alOpenAs", "Файловые операции", "Открыть как", -1, false},
+        {"alCreateFile", "Файловые операции", "Создать файл", -1, false},
+        {"alUploadFile", "Файловые операции", "Загрузить файлы на сервер", -1, true},
+        {"alSearchFileGrid", "Файловые операции", "Найти файл", -1, false},
+        {"alCheckFile", "Файловые операции", "Сравнить файл с серверной версией", 13, true},
+        {"alFileInfo", "Файловые операции", "Информация о файле", 9, true},
+        {"alShowHistory", "Файловые операции", "История файла", 10, true},
+        {"alMoveFile", "Файловые операции", "Переместить файл", -1, false},
+        {"alDelFile", "Файловые операции", "Удалить файл", -1, true},
+        {"alUndoDelFile", "Файловые операции", "Восстановить удаленный файл", -1, true},
+        {"alSaveGrid", "Файловые операции", "Сохранить состояние таблицы", 12, true},
+        {"alRestoreGrid", "Файловые операции", "Восстановить таблицу", -1, false},
+        {"alResetGrid", "Файловые операции", "Сбросить настройки таблицы", -1, false},
+        {"alSettingsTable", "Файловые операции", "Настройки таблицы", -1, false},
+        {"alViewSQLTable", "Файловые операции", "Просмотреть SQL", -1, true},
+        {"alEditMode", "Файловые операции", "Режим редактирования", -1, true},
+        {"alShowDelFiles", "Файловые операции", "Показать удаленные файлы", -1, true},
+        {"alHideTree", "Файловые операции", "Скрыть дерево", -1, true},
+        {"alInsTree", "Дерево", "Вставить ветвь", -1, true},
+        {"acCheckinFullNode", "Дерево", "Сохранить на сервер и освободить всю ветвь (рекурсивно)", 2, true},
+        {"alCreateChildTree", "Дерево", "Создать подветвь", -1, true},
+        {"alCreateMaineNode", "Дерево", "Создать корневую ветвь", -1, true},
+        {"alSearch", "Дерево", "Найти каталог", -1, false},
+        {"alSearchFile", "Дерево", "Найти файл в каталоге", -1, false},
+        {"alDirInfo", "Дерево", "Информация о ветви", -1, true},
+        {"alMoveNode", "Дерево", "Переместить каталог", -1, false},
+        {"alGetAllFiles", "Дерево", "Получить все файлы в том числе во вложенных ветввях", -1, true},
+        {"alGetNode", "Дерево", "Получить все из каталога", -1, true},
+        {"alSaveNode", "Дерево", "Сохранить каталог", -1, false},
+        {"alSyncNode", "Дерево", "Синхронизировать каталог", -1, false},
+        {"alCheckData", "Дерево", "Сверить все данные", -1, false},
+        {"alViewSQL", "Дерево", "Просмотреть SQL", -1, false},
+        {"alUploadDir", "Дерево", "Загрузить каталог на сервер", -1, true},
+        {"alRights", "Дерево", "Права", 7, true},
+        {"alRefresh", "Дерево", "Обновить", -1, true},
+        {"alEditTree", "Дерево", "Режим редактирования", -1, true},
+        {"alDel", "Дерево", "Удалить ветвь", -1, false},
+        {"alShowDelNodes", "Дерево", "Показать удаленные ветви", -1, true},
+        {"alCheckIn", "Файловые операции", "Сохранить на сервер и освободить", 0, true},
+        {"alFilter", "Файловые операции", "Фильтр", -1, true},
+        {"alOpenDIr", "Файловые операции", "Открыть каталог", -1, true},
+        {"alUserInfo", "Файловые операции", "О пользователе", -1, true},
+        {"alSetRights", "Дерево", "Права", -1, false},
+        {"alRoles", "Администрирование", "Виды прав", -1, true},
+        {"alUsers", "Администрирование", "Пользователи", -1, true},
+        {"acDownloadAndOpen", "Файловые операции", "Закачать и открыть файл", -1, true},
+        {"acWorkAll", "Дерево", "Взять в работу всю ветвь файлов (рекурсивно)", 5, true},
+        {"alCancelFullTree", "Дерево", "Отменить изменения всех файлов ветви (рекурсивно)", -1, true},
+        {"acCheckLocalFiles", "Дерево", "Проверить на присутствие всех файлов на ПК для данной ветви", -1, true},
+        {"acCheckAllRecursive", "Дерево", "Проверить наличие файлов в ветви рекурсивно", -1, true},
+        {"alShowFilesRecursive", "Дерево", "Показать файлы ветви рекурсивно", -1, true},
+        {"alWorkTree", "Дерево", "Взять в работу все файлы ветви", 4, true},
+        {"alSaveTree", "Дерево", "Сохранить на сервер и освободить файлы ветви", 1, true},
+        {"alCancelTree", "Дерево", "Отменить изменения файлов ветви", -1, true},
+        {"alTree_Edit", "Дерево", "Редактировать ветвь", -1, true},
+        {"alTreeDel", "Дерево", "Удалить ветвь", -1, true},
+        {"alTreeDelFull", "Дерево", "Удалить ветвь физически (только для админа)", -1, true},
+        {"alRefreshTable", "Дерево", "Обновить таблицу", -1, true},
+        {"alFullDelFile", "Файловые операции", "Физическое удаление файла (только админ)", -1, true},
+        {"alFullDelFileAll", "Файловые операции", "Физическое удаление всех файлов (только админ)", -1, true},
+        {"alUndeleteTree", "Дерево", "Восстановить удаленную ветвь", -1, true},
+        {"alChangeUser", "Разное", "Сменить пользователя", -1, true},
+        {"alCreatePreview", "Сервисные", "Создать превью", -1, true},
+        {"alAllCreatePreview", "Сервисные", "Создать превью для всех (рекурсивно)", -1, true},
+    };
+    // "Права" and the purges are hidden from other users, and a hidden command cannot
+    // run either.
+    const QStringList administrative{QStringLiteral("alRoles"),       QStringLiteral("alUsers"),
+                                     QStringLiteral("alSetRights"),   QStringLiteral("alRights"),
+                                     QStringLiteral("alTreeDelFull"), QStringLiteral("alFullDelFile"),
+                                     QStringLiteral("alFullDelFileAll")};
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(login);
+    const bool admin = login == QStringLiteral("admin");
+    QCOMPARE(window.alCommands->actions().size(), int(std::size(commands)));
+    QCOMPARE(QiraCommandDefs().size(), qsizetype(std::size(commands)));
+    for (const Command &command : commands) {
+        const QString name = QString::fromLatin1(command.name);
+        TZxAction *action = window.alCommands->action(name);
+        QVERIFY2(action, command.name);
+        QCOMPARE(action->category(), QString::fromUtf8(command.category));
+        QCOMPARE(action->hasHandler(), command.handled);
+        QVERIFY2(action->isEnabled() == (command.handled && (admin || !administrative.contains(name))), command.name);
+        const auto def = std::find_if(QiraCommandDefs().cbegin(), QiraCommandDefs().cend(),
+                                      [&](const TQiraCommandDef &d) { return name == QString::fromLatin1(d.name); });
+        QVERIFY(def != QiraCommandDefs().cend());
+        QCOMPARE(QString::fromUtf8(def->caption), QString::fromUtf8(command.caption));
+        QCOMPARE(def->image, command.image);
+    }
+    QCOMPARE(window.alCommands->action(QStringLiteral("alRights"))->isVisible(), admin);
 }
 
 QTEST_MAIN(TestFileListWindow)
