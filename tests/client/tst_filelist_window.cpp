@@ -70,6 +70,8 @@ private slots:
     void choosingThroughAccessibilityMakesCurrent();
     void everyCommand_data();
     void everyCommand();
+    void everyMenu_data();
+    void everyMenu();
 
 private:
     TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
@@ -918,6 +920,85 @@ void TestFileListWindow::everyCommand()
         QCOMPARE(def->image, command.image);
     }
     QCOMPARE(window.alCommands->action(QStringLiteral("alRights"))->isVisible(), admin);
+}
+
+namespace {
+
+// A menu's shown items: an action by its name, "-" a separator, "> Title" … "<" a
+// submenu, a quoted text an item without a command; "*" marks the default item.
+QStringList shownItems(const QMenu *menu)
+{
+    QStringList items;
+    for (QAction *item : menu->actions()) {
+        if (!item->isVisible())
+            continue;
+        if (item->isSeparator())
+            items.append(QStringLiteral("-"));
+        else if (item->menu())
+            items << QStringLiteral("> ") + item->text() << shownItems(item->menu()) << QStringLiteral("<");
+        else if (item->objectName().isEmpty())
+            items.append(u'"' + item->text() + u'"');
+        else
+            items.append((menu->defaultAction() == item ? QStringLiteral("*") : QString()) + item->objectName());
+    }
+    return items;
+}
+
+QStringList words(const char *text) { return QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts); }
+
+} // namespace
+
+void TestFileListWindow::everyMenu_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::newRow("administrator") << QStringLiteral("admin");
+    QTest::newRow("ordinary user") << QStringLiteral("user");
+}
+
+void TestFileListWindow::everyMenu()
+{
+    QFETCH(QString, login);
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(login);
+    const bool admin = login == QStringLiteral("admin");
+    QStringList tree = words("*acWorkAll acCheckinFullNode alCancelFullTree - alShowFilesRecursive -");
+    tree << QStringLiteral("> Операции с деревом")
+         << words("alDirInfo - alInsTree alCreateChildTree alCreateMaineNode - alTree_Edit - alTreeDel alTreeDelFull - "
+                  "alShowDelNodes alUndeleteTree <")
+         << QStringLiteral("> Групповые операции")
+         << words("alWorkTree alSaveTree alCancelTree - alGetAllFiles acCheckAllRecursive - alGetNode acCheckLocalFiles <")
+         << QStringLiteral("> Сервисные")
+         << words("alAllCreatePreview < - alUploadDir - alSearch alSearchFile alMoveNode - alSaveNode alSyncNode alCheckData - "
+                  "alRights alRefresh alEditTree");
+    QStringList grid = words("*alGetWordk alCheckIn alCancelChanges -");
+    grid << QStringLiteral("> Операции с файлами")
+         << words("acDownloadAndOpen - alUploadFile alCreateFile alSearchFileGrid - alDownloadFile alOpenDIr alOpenFile "
+                  "alOpenAs - alMoveFile alDelFile alUndoDelFile - alFullDelFile alFullDelFileAll -")
+         << QStringLiteral("\"Создать превью\"") << QStringLiteral("<") << QStringLiteral("> Сервисные")
+         << words("alCreatePreview < - alCheckFile alFileInfo alShowHistory - alSaveGrid alRestoreGrid alResetGrid "
+                  "alSettingsTable alViewSQLTable - alFilter alEditMode alShowDelFiles alHideTree alRefreshTable");
+    QStringList treeButton = words("alInsTree alCreateChildTree - alRights alRoles alUsers - alRefresh");
+    if (!admin) {
+        // hidden from other users: the physical deletions and "Права"
+        tree.removeOne(QStringLiteral("alTreeDelFull"));
+        tree.removeOne(QStringLiteral("alRights"));
+        grid.removeOne(QStringLiteral("alFullDelFile"));
+        grid.removeOne(QStringLiteral("alFullDelFileAll"));
+        grid.removeAt(grid.indexOf(QStringLiteral("alUndoDelFile")) + 1);
+        treeButton.removeOne(QStringLiteral("alRights"));
+    }
+    QCOMPARE(shownItems(window.pmTree), tree);
+    QCOMPARE(shownItems(window.pmGrid), grid);
+    QCOMPARE(shownItems(window.pmOpen), words("alGetWordk alCheckIn alCancelChanges - alOpenFile alDownloadFile alOpenDIr"));
+    QCOMPARE(shownItems(window.pmTreeButton), treeButton);
+    QCOMPARE(shownItems(window.pmUser), words("alUserInfo alChangeUser"));
+    const QStringList panel{QStringLiteral("\"Скрыть поле сообщений\""), QStringLiteral("\"Очистить\"")};
+    QCOMPARE(shownItems(window.pmMess), panel);
+    QCOMPARE(shownItems(window.pmMemoProcess), panel);
+    // the separator after "Пользователи" is live only for administrators
+    const QList<QAction *> buttonItems = window.pmTreeButton->actions();
+    const qsizetype users = buttonItems.indexOf(window.alCommands->action(QStringLiteral("alUsers")));
+    QCOMPARE(buttonItems.at(users + 1)->isEnabled(), admin);
 }
 
 QTEST_MAIN(TestFileListWindow)
