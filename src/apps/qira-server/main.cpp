@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <sys/socket.h>
@@ -256,13 +257,13 @@ int main(int argc, char **argv)
     }
 
     QMutex logLock;
-    TQiraServerHost host(*store, serverOptions, [&logLock](const TZxCallLog &log) {
+    auto host = std::make_unique<TQiraServerHost>(*store, serverOptions, [&logLock](const TZxCallLog &log) {
         const QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + log.Line();
         QMutexLocker lock(&logLock);
         say(line);
     });
     try {
-        host.Start();
+        host->Start();
     } catch (const EZxError &error) {
         QString hint;
         if (serverOptions.TcpPort > 0 && serverOptions.TcpPort < 1024)
@@ -273,12 +274,14 @@ int main(int argc, char **argv)
     const QString address = serverOptions.Address.toString();
     say(QStringLiteral("qira-server %1 serving %2: tcp %3:%4, %5 %6")
             .arg(TQiraServerMethods::Version(), store->dataDir(), address)
-            .arg(host.TcpPort())
+            .arg(host->TcpPort())
             .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
-            .arg(host.HttpPort() ? QStringLiteral("%1:%2").arg(address).arg(host.HttpPort()) : QStringLiteral("off")));
+            .arg(host->HttpPort() ? QStringLiteral("%1:%2").arg(address).arg(host->HttpPort()) : QStringLiteral("off")));
     const int result = app.exec();
     say(QStringLiteral("Stopping: closing connections and waiting for running calls."));
-    host.Stop();
+    host->Stop();
+    // The host and its connections' state go before the store they were served from.
+    host.reset();
     store.reset();
     say(QStringLiteral("Stopped."));
     return result;
