@@ -9,6 +9,7 @@
 // minutes: one run is the default.
 #include "barecalls.h"
 #include "benchprint.h"
+#include "benchserver.h"
 #include "dmqiraclientdatas.h"
 #include "qiraclientview.h"
 #include "qiraserverhost.h"
@@ -119,18 +120,6 @@ private:
     TZxDataset m_rows;
 };
 
-std::unique_ptr<TQiraSqlStore> newStore(const QString &folder, TQiraSession &admin, QString &branch)
-{
-    TQiraStoreOptions options;
-    options.passwordIterations = 10;
-    auto store = TQiraSqlStore::openSqlite(folder, options);
-    store->bootstrapAdministrator(QStringLiteral("admin"), TextMD5(QStringLiteral("admin")));
-    admin = store->signIn(QStringLiteral("admin"), TextMD5(QStringLiteral("admin")));
-    branch = NewID();
-    store->insertBranch(admin, branch, QString(), QStringLiteral("Приемник"));
-    return store;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,21 +154,10 @@ int main(int argc, char **argv)
     for (int run = 0; run < repeat; ++run) {
         for (int kind = 0; kind < 2; ++kind) {
             QTemporaryDir data;
-            TQiraSession admin;
-            QString branch;
-            auto store = newStore(data.filePath(QStringLiteral("data")), admin, branch);
-            TZxServerOptions serverOptions;
-            serverOptions.Address = QHostAddress::LocalHost;
-            serverOptions.TcpPort = 0;
-            serverOptions.HttpPort = -1;
-            TQiraServerHost host(*store, serverOptions);
-            host.Start();
-            TConnectDs connect;
-            connect.Server = QStringLiteral("127.0.0.1");
-            connect.Port = host.TcpPort();
-            connect.Protocol = QStringLiteral("TCP");
-            connect.User = QStringLiteral("admin");
-            connect.Password = QStringLiteral("admin");
+            TBenchServer server(data.filePath(QStringLiteral("data")), QStringLiteral("Приемник"));
+            server.Start();
+            const TConnectDs connect = server.Connect();
+            const QString &branch = server.branch;
             QElapsedTimer clock;
             if (kind == 0) {
                 BranchView view(branch);
@@ -199,7 +177,6 @@ int main(int argc, char **argv)
                 loop.folder(tree, branch);
                 bare.append(files / (clock.nsecsElapsed() / 1e9));
             }
-            host.Stop();
         }
         const QString target = work.filePath(QStringLiteral("копия %1").arg(run));
         QElapsedTimer clock;

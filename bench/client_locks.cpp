@@ -6,6 +6,7 @@
 //   bench_client_locks [--files N] [--runs N] [--size BYTES] [--page N]
 #include "barecalls.h"
 #include "benchprint.h"
+#include "benchserver.h"
 #include "dmqiraclientdatas.h"
 #include "dmzxdataclient.h"
 #include "qiraclientview.h"
@@ -90,7 +91,9 @@ private:
                 step(m_rows.FieldByName(QStringLiteral("fileid")).AsString());
             }
         }
-        m_calls.text(QStringLiteral("GetFiles"), QStringLiteral("QiraFilter"), filterJson(0));
+        m_calls.call(QStringLiteral("GetFiles"), [&](TZxStoredProc &sp) {
+            sp.AddParam(QStringLiteral("QiraFilter"), TZxParamType::String).SetString(filterJson(0));
+        });
     }
 
     void take(const QString &fileId)
@@ -162,13 +165,10 @@ int main(int argc, char **argv)
     SetSettingsFilePath(work.filePath(QStringLiteral("client.ini")));
     Tzxroot root;
     root.Init();
-    TQiraStoreOptions storeOptions;
-    storeOptions.passwordIterations = 10;
-    auto store = TQiraSqlStore::openSqlite(work.filePath(QStringLiteral("data")), storeOptions);
-    store->bootstrapAdministrator(QStringLiteral("admin"), TextMD5(QStringLiteral("admin")));
-    const TQiraSession admin = store->signIn(QStringLiteral("admin"), TextMD5(QStringLiteral("admin")));
-    const QString branch = NewID();
-    store->insertBranch(admin, branch, QString(), QStringLiteral("Малые файлы"));
+    TBenchServer server(work.filePath(QStringLiteral("data")), QStringLiteral("Малые файлы"));
+    TQiraSqlStore *store = server.store.get();
+    const TQiraSession &admin = server.admin;
+    const QString &branch = server.branch;
     for (int i = 0; i < files; ++i) {
         const QString fileId = NewID();
         TQiraRowChange row;
@@ -182,19 +182,8 @@ int main(int argc, char **argv)
         store->storeVersion(admin, fileId, QByteArray(size, char('a' + i % 26)));
     }
 
-    TZxServerOptions serverOptions;
-    serverOptions.Address = QHostAddress::LocalHost;
-    serverOptions.TcpPort = 0;
-    serverOptions.HttpPort = -1;
-    TQiraServerHost host(*store, serverOptions);
-    host.Start();
-
-    TConnectDs connect;
-    connect.Server = QStringLiteral("127.0.0.1");
-    connect.Port = host.TcpPort();
-    connect.Protocol = QStringLiteral("TCP");
-    connect.User = QStringLiteral("admin");
-    connect.Password = QStringLiteral("admin");
+    server.Start();
+    TConnectDs connect = server.Connect();
 
     say(QStringLiteral("Branch of %1 files of %2 bytes, %3 rows per page; one cycle = take every file into work, "
                        "then check every file in")
@@ -238,6 +227,5 @@ int main(int argc, char **argv)
     say(QStringLiteral("  client (GetWorkTree + CheckinTree): median %1 files/s (%2)").arg(median(client), 0, 'f', 0).arg(runFigures(client, 0)));
     say(QStringLiteral("  bare loop, same remote calls:       median %1 files/s (%2)").arg(median(bare), 0, 'f', 0).arg(runFigures(bare, 0)));
     say(QStringLiteral("  ratio client / bare: %1").arg(median(client) / median(bare), 0, 'f', 2));
-    host.Stop();
     return 0;
 }
