@@ -20,7 +20,8 @@ start_demo_server() {
   return 1
 }
 
-# write_client_settings [remember]: the client reads its settings beside the program.
+# write_client_settings [remember [LOGIN]]: the client reads its settings beside the
+# program; a remembered demo login signs in with its password, the same word.
 write_client_settings() {
   local repository
   repository="$(cd "$demo_dir/repository" && pwd)"
@@ -28,7 +29,8 @@ write_client_settings() {
     echo "[ConnectionSettings]"
     echo "TfmQiraClientMain={\"CliSettings\":{\"Server\":\"localhost\",\"Port\":\"$port\",\"Protocol\":\"TCP\",\"DirProj\":\"$repository\"}}"
     if [ "${1:-}" = remember ]; then
-      echo 'TfmZxLogins={"Auth":{"SaveAuth":"1","Login":"admin","Password":"admin"}}'
+      local login="${2:-admin}"
+      echo "TfmZxLogins={\"Auth\":{\"SaveAuth\":\"1\",\"Login\":\"$login\",\"Password\":\"$login\"}}"
     else
       echo 'TfmZxLogins={"Auth":{"SaveAuth":"0","Login":"admin","Password":""}}'
     fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes screenshots of the client against a demo server on a virtual screen:
 # the login window, the main window after the sign-in, a file taken into work and a
-# branch fetch in progress. Writes build/screenshots/.
+# branch fetch in progress, the list after twenty reloads, the context menus for an
+# administrator and for an ordinary user. Writes build/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-lib.sh
@@ -41,4 +42,8 @@ shoot main remember
 write_client_settings remember
 "$build_dir/tests/e2e/qira_shoot_main" --settings "$build_dir/src/apps/qira-client.ini" --out "$shots" \
   >"$shots/driver.log" 2>&1 || { cat "$shots/driver.log"; exit 1; }
+# The same menus as an ordinary user sees them.
+write_client_settings remember user
+"$build_dir/tests/e2e/qira_shoot_main" --settings "$build_dir/src/apps/qira-client.ini" --out "$shots" \
+  --menus-only -user >"$shots/driver-user.log" 2>&1 || { cat "$shots/driver-user.log"; exit 1; }
 echo "Screenshots in $shots"

@@ -11,6 +11,7 @@
 #include "zxapplication.h"
 #include "zxcolorswatch.h"
 #include "zxdatasetmodel.h"
+#include "zxgridheader.h"
 #include "zxinifile.h"
 #include "zxroot.h"
 #include "zxtreemodel.h"
@@ -67,11 +68,14 @@ private slots:
     void editModeCaptionFollowsTheFocusedGrid();
     void gridAnnouncesShownTitles();
     void firstStartSize();
+    void gridFitsTitles_data();
+    void gridFitsTitles();
     void choosingThroughAccessibilityMakesCurrent();
     void everyCommand_data();
     void everyCommand();
     void everyMenu_data();
     void everyMenu();
+    void commandPictures();
 
 private:
     TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
@@ -780,6 +784,41 @@ void TestFileListWindow::firstStartSize()
     QCOMPARE(window.size(), QSize(1200, 760).boundedTo(screen));
 }
 
+void TestFileListWindow::gridFitsTitles_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<bool>("fillsTheView");
+    QTest::newRow("designed size") << 1200 << true;
+    QTest::newRow("too narrow for every title") << 560 << false;
+}
+
+// Every shown title is read whole; where they fit, the columns fill the view exactly.
+void TestFileListWindow::gridFitsTitles()
+{
+    QFETCH(int, windowWidth);
+    QFETCH(bool, fillsTheView);
+    RecordingResponder responder;
+    WriteSettingsEntry(QStringLiteral("FormSettings"), QStringLiteral("TfmQiraClientMain"), QString());
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("admin"));
+    window.resize(windowWidth, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    selectBranch(m_counted.value(51));
+    waitForDeferredFetch();
+    QTest::qWait(50);
+    TQiraFileGrid &grid = *window.grFiles;
+    auto *header = qobject_cast<TZxGridHeader *>(grid.horizontalHeader());
+    QVERIFY(header);
+    int total = 0;
+    for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        if (grid.isColumnHidden(column))
+            continue;
+        QVERIFY2(grid.columnWidth(column) >= header->TitleWidth(column), qPrintable(grid.FieldOf(column)));
+        total += grid.columnWidth(column);
+    }
+    QCOMPARE(total == grid.viewport()->width(), fillsTheView);
+}
+
 void TestFileListWindow::choosingThroughAccessibilityMakesCurrent()
 {
     RecordingResponder responder;
@@ -918,6 +957,7 @@ void TestFileListWindow::everyCommand()
         QVERIFY(def != QiraCommandDefs().cend());
         QCOMPARE(QString::fromUtf8(def->caption), QString::fromUtf8(command.caption));
         QCOMPARE(def->image, command.image);
+        QVERIFY2(action->icon().isNull() == (command.image < 0), command.name);
     }
     QCOMPARE(window.alCommands->action(QStringLiteral("alRights"))->isVisible(), admin);
 }
@@ -1002,4 +1042,38 @@ void TestFileListWindow::everyMenu()
 }
 
 QTEST_MAIN(TestFileListWindow)
+// Every image index has a picture that fills its square at any size, and its disabled
+// form is grey and fainter, whatever the style.
+void TestFileListWindow::commandPictures()
+{
+    QVERIFY(QiraCommandIcon(-1).isNull());
+    QVERIFY(QiraCommandIcon(QiraCommandImageCount).isNull());
+    for (int image = 0; image < QiraCommandImageCount; ++image) {
+        const QIcon icon = QiraCommandIcon(image);
+        for (int side : {24, 48}) {
+            const QImage normal = icon.pixmap(QSize(side, side)).toImage();
+            const QImage disabled = icon.pixmap(QSize(side, side), QIcon::Disabled).toImage();
+            QCOMPARE(normal.size(), QSize(side, side));
+            qint64 normalInk = 0;
+            qint64 disabledInk = 0;
+            bool coloured = false;
+            bool disabledGrey = true;
+            for (int y = 0; y < side; ++y) {
+                for (int x = 0; x < side; ++x) {
+                    const QRgb n = normal.pixel(x, y);
+                    const QRgb d = disabled.pixel(x, y);
+                    normalInk += qAlpha(n);
+                    disabledInk += qAlpha(d);
+                    coloured = coloured || qRed(n) != qGreen(n) || qGreen(n) != qBlue(n);
+                    disabledGrey = disabledGrey && qRed(d) == qGreen(d) && qGreen(d) == qBlue(d);
+                }
+            }
+            QVERIFY2(normalInk > 255LL * side * side / 5, qPrintable(QString::number(image)));
+            QVERIFY2(coloured, qPrintable(QString::number(image)));
+            QVERIFY2(disabledGrey, qPrintable(QString::number(image)));
+            QVERIFY2(disabledInk < normalInk, qPrintable(QString::number(image)));
+        }
+    }
+}
+
 #include "tst_filelist_window.moc"

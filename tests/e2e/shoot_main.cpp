@@ -65,6 +65,26 @@ QModelIndex topBranch(TfrmZxTrees &tree, const QString &name)
     return {};
 }
 
+// The context menus of the grid and the tree, as the signed-in person sees them.
+void shootMenus(TfmQiraClientMain &window, const QDir &out, const QString &suffix)
+{
+    for (const auto &[menu, name] : {std::pair{window.pmGrid, QStringLiteral("grid-menu")},
+                                      std::pair{window.pmTree, QStringLiteral("tree-menu")}}) {
+        menu->popup(window.mapToGlobal(QPoint(300, 150)));
+        settle(400);
+        menu->grab().save(out.filePath(name + suffix + QStringLiteral(".png")));
+        menu->close();
+    }
+}
+
+QList<int> columnWidths(const TQiraFileGrid &grid)
+{
+    QList<int> widths;
+    for (int column = 0; column < grid.model()->columnCount(); ++column)
+        widths.append(grid.isColumnHidden(column) ? -1 : grid.columnWidth(column));
+    return widths;
+}
+
 int fail(const char *what)
 {
     std::fprintf(stderr, "qira_shoot_main: %s\n", what);
@@ -99,10 +119,28 @@ int main(int argc, char **argv)
         return fail("no branch \"Договоры\"");
     window->frmZxTrees->TreeView->setCurrentIndex(contracts);
     waitFor([&] { return !window->tmGetTable->isActive(); });
+    // Another person's view: only the menus, under the suffix given.
+    if (args.contains(QStringLiteral("--menus-only"))) {
+        shootMenus(*window, out, option(QStringLiteral("--menus-only")));
+        delete window;
+        return 0;
+    }
     window->alCommands->action(QStringLiteral("alShowFilesRecursive"))->trigger();
     TQiraFileGrid &grid = *window->grFiles;
     if (grid.model()->rowCount() < 3)
         return fail("the contracts are not listed");
+
+    // Twenty reloads of the same list leave every column as wide as it was.
+    settle(300);
+    const QList<int> widths = columnWidths(grid);
+    for (int reload = 0; reload < 20; ++reload) {
+        window->alCommands->action(QStringLiteral("alRefreshTable"))->trigger();
+        waitFor([&] { return !window->tmGetTable->isActive(); });
+        settle(20);
+    }
+    window->grab().save(out.filePath(QStringLiteral("twenty-reloads.png")));
+    if (columnWidths(grid) != widths)
+        return fail("the column widths changed over twenty reloads");
 
     // A double-click on the second row takes it into work; the cursor then moves on.
     const QModelIndex second = grid.model()->index(1, grid.ColumnOf(QStringLiteral("filename")));
@@ -209,13 +247,7 @@ int main(int argc, char **argv)
         grants.FieldByName(QStringLiteral("wfile")).SetValue(0);
         grants.Post();
     });
-    for (const auto &[menu, file] : {std::pair{window->pmGrid, QStringLiteral("grid-menu.png")},
-                                      std::pair{window->pmTree, QStringLiteral("tree-menu.png")}}) {
-        menu->popup(window->mapToGlobal(QPoint(300, 150)));
-        settle(400);
-        menu->grab().save(out.filePath(file));
-        menu->close();
-    }
+    shootMenus(*window, out, QString());
     delete window;
     return 0;
 }

@@ -80,6 +80,16 @@ QRect TZxGridHeader::groupRect(int logical, const QString &group, const QRect &r
     return QRect(left, rect.top(), right - left, rect.height() / 2);
 }
 
+int TZxGridHeader::TitleWidth(int logicalIndex) const
+{
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    // The title is centred and the marker drawn at the right: room for it on both sides.
+    const int marker = markerSize() + 4;
+    return fontMetrics().horizontalAdvance(CaptionOf(m_titles->TitleOf(logicalIndex))) + 2 * (margin + marker);
+}
+
+int TZxGridHeader::markerSize() const { return qMax(6, fontMetrics().height() / 2); }
+
 void TZxGridHeader::drawCell(QPainter *painter, const QRect &rect, int logicalIndex, const QString &text) const
 {
     QStyleOptionHeader option;
@@ -113,7 +123,7 @@ void TZxGridHeader::paintSection(QPainter *painter, const QRect &rect, int logic
 
     const TZxTitledGrid::TSortMarker marker = m_titles->MarkerOf(logicalIndex);
     if (marker != TZxTitledGrid::TSortMarker::None) {
-        const int size = qMax(6, fontMetrics().height() / 2);
+        const int size = markerSize();
         const QRect arrow(lower.right() - size - 4, lower.center().y() - size / 2, size, size);
         QPainterPath path;
         if (marker == TZxTitledGrid::TSortMarker::Ascending) {

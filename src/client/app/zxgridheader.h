@@ -38,6 +38,9 @@ public:
     // The group of a column's title; empty for a one-level title.
     static QString GroupOf(const QString &title);
     static QString CaptionOf(const QString &title);
+    // The narrowest width that shows a column's own title whole, with room for its
+    // sort marker.
+    int TitleWidth(int logicalIndex) const;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
@@ -46,6 +49,7 @@ protected:
 
 private:
     bool twoLevels() const;
+    int markerSize() const;
     void drawCell(QPainter *painter, const QRect &rect, int logicalIndex, const QString &text) const;
     QRect groupRect(int logical, const QString &group, const QRect &rect) const;
 

@@ -52,6 +52,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,7 +90,10 @@ W *named(W *widget, const char *name)
 QToolButton *actionButton(QAction *action, QMenu *menu, QWidget *parent, const char *name)
 {
     auto *button = named(new QToolButton(parent), name);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The row of buttons keeps one height; the pictures are drawn sharp at any size.
+    const int side = button->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, button);
+    button->setIconSize(QSize(side, side));
     if (!menu) {
         button->setDefaultAction(action);
         return button;

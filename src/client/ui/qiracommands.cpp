@@ -2,14 +2,79 @@
 
 #include "zxactions.h"
 
+#include <QHash>
+#include <QIconEngine>
 #include <QMenu>
+#include <QPainter>
+#include <QSvgRenderer>
 
 namespace {
 
 const char *const Files = "Файловые операции";
 const char *const Tree = "Дерево";
 
+// Renders the SVG afresh for each size and mode, so that the pictures stay sharp at any
+// scale and the disabled ones are greyed the same way in every style.
+class TSvgIconEngine : public QIconEngine
+{
+public:
+    explicit TSvgIconEngine(const QString &path) : m_path(path), m_renderer(path) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size() * painter->device()->devicePixelRatioF(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        const QString key = QStringLiteral("%1x%2/%3").arg(size.width()).arg(size.height()).arg(int(mode));
+        if (const auto cached = m_rendered.constFind(key); cached != m_rendered.cend())
+            return *cached;
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        m_renderer.render(&painter);
+        painter.end();
+        if (mode == QIcon::Disabled)
+            toDisabled(image);
+        return m_rendered[key] = QPixmap::fromImage(image);
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        return {side, side};
+    }
+
+    QIconEngine *clone() const override { return new TSvgIconEngine(m_path); }
+
+private:
+    // Grey and faint, so that a disabled picture reads as disabled beside its greyed text.
+    static void toDisabled(QImage &image)
+    {
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(line[x]) * 2 / 5;
+                const int grey = qGray(line[x]) * alpha / qMax(1, qAlpha(line[x]));
+                line[x] = qRgba(grey, grey, grey, alpha);
+            }
+        }
+    }
+
+    QString m_path;
+    QSvgRenderer m_renderer;
+    QHash<QString, QPixmap> m_rendered;
+};
+
 } // namespace
+
+QIcon QiraCommandIcon(int image)
+{
+    if (image < 0 || image >= QiraCommandImageCount)
+        return {};
+    return QIcon(new TSvgIconEngine(QStringLiteral(":/qira/icons/cmd%1.svg").arg(image, 2, 10, QLatin1Char('0'))));
+}
 
 const QList<TQiraCommandDef> &QiraCommandDefs()
 {
@@ -88,8 +153,11 @@ const QList<TQiraCommandDef> &QiraCommandDefs()
 
 void AddQiraCommands(TZxActionList &list)
 {
-    for (const TQiraCommandDef &def : QiraCommandDefs())
-        list.add(QString::fromUtf8(def.name), QString::fromUtf8(def.category), QString::fromUtf8(def.caption));
+    for (const TQiraCommandDef &def : QiraCommandDefs()) {
+        TZxAction *action =
+            list.add(QString::fromUtf8(def.name), QString::fromUtf8(def.category), QString::fromUtf8(def.caption));
+        action->setIcon(QiraCommandIcon(def.image));
+    }
     list.action(QStringLiteral("alRights"))->setToolTip(QStringLiteral("Назначить права на ветвь"));
 }
 
@@ -101,7 +169,10 @@ void BuildQiraMenu(QMenu *menu, const TZxActionList &list, const QStringList &it
         if (item == QStringLiteral("-")) {
             current->addSeparator();
         } else if (item.startsWith(QStringLiteral("> "))) {
-            QMenu *sub = current->addMenu(item.mid(2));
+            const qsizetype picture = item.lastIndexOf(QStringLiteral(" @"));
+            QMenu *sub = current->addMenu(picture < 0 ? item.mid(2) : item.mid(2, picture - 2));
+            if (picture >= 0)
+                sub->setIcon(QiraCommandIcon(item.mid(picture + 2).toInt()));
             stack.append(sub);
         } else if (item == QStringLiteral("<")) {
             stack.removeLast();
@@ -145,7 +216,7 @@ QStringList pmTree()
 QStringList pmGrid()
 {
     return {QStringLiteral("*alGetWordk"), QStringLiteral("alCheckIn"), QStringLiteral("alCancelChanges"),
-            QStringLiteral("-"), QStringLiteral("> Операции с файлами"), QStringLiteral("acDownloadAndOpen"),
+            QStringLiteral("-"), QStringLiteral("> Операции с файлами @11"), QStringLiteral("acDownloadAndOpen"),
             QStringLiteral("-"), QStringLiteral("alUploadFile"), QStringLiteral("alCreateFile"),
             QStringLiteral("alSearchFileGrid"), QStringLiteral("-"), QStringLiteral("alDownloadFile"),
             QStringLiteral("alOpenDIr"), QStringLiteral("alOpenFile"), QStringLiteral("alOpenAs"), QStringLiteral("-"),

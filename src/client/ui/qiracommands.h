@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -19,10 +20,16 @@ struct TQiraCommandDef
 
 const QList<TQiraCommandDef> &QiraCommandDefs();
 
-// Creates every command in the list, without handlers.
+// The picture of an image index (0 to 13), drawn from the program's own SVG files at
+// every size a screen asks for; a null icon for an index without a picture.
+QIcon QiraCommandIcon(int image);
+constexpr int QiraCommandImageCount = 14;
+
+// Creates every command in the list, with its picture and without handlers.
 void AddQiraCommands(TZxActionList &list);
 
-// Fills the menu from its item list; the first item marked with "*" is the default one.
+// Fills the menu from its item list; the first item marked with "*" is the default one,
+// and a submenu written "> Caption @N" shows picture N.
 void BuildQiraMenu(QMenu *menu, const TZxActionList &list, const QStringList &items);
 
 namespace QiraMenus {

@@ -5,6 +5,7 @@
 #include "zxdatasetmodel.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -19,8 +20,10 @@ QString key(const QString &field) { return field.toLower(); }
 
 int defaultWidth(const QString &field)
 {
-    if (field == QStringLiteral("filename") || field == QStringLiteral("comment_file"))
-        return 220;
+    if (field == QStringLiteral("filename"))
+        return 280;
+    if (field == QStringLiteral("comment_file"))
+        return 200;
     if (field == QStringLiteral("del") || field == QStringLiteral("count_history"))
         return 36;
     if (field == TQiraFileGrid::PreviewField)
@@ -337,7 +340,7 @@ void TQiraFileGrid::applyColumns()
         const QString field = FieldOf(column);
         setColumnHidden(column, !isShown(field));
         known = known && (isColumnHidden(column) || m_widths.contains(field));
-        setColumnWidth(column, m_widths.value(field, defaultWidth(field)));
+        setColumnWidth(column, m_widths.value(field, qMax(defaultWidth(field), m_header->TitleWidth(column))));
     }
     applyRowHeight();
     // Widths the grid has shown before stay as they were: fitting them again at every
@@ -353,25 +356,43 @@ void TQiraFileGrid::FitColumns()
     if (!model() || m_fitting)
         return;
     m_fitting = true;
-    int total = 0;
-    QList<int> shown;
+    // The shown columns share the width in proportion to what they have, none narrower
+    // than its title: a column that would be is given its title's width and the rest
+    // share what remains. When even the titles do not fit, the grid scrolls.
+    QList<int> pool;
+    QHash<int, int> minimum;
     for (int column = 0; column < model()->columnCount(); ++column) {
         if (isColumnHidden(column))
             continue;
-        shown.append(column);
-        total += qMax(columnWidth(column), 1);
+        pool.append(column);
+        minimum.insert(column, qMax(MinColumnWidth, m_header->TitleWidth(column)));
     }
-    const int available = viewport()->width();
-    if (!shown.isEmpty() && total > 0 && available > shown.size() * MinColumnWidth) {
-        int used = 0;
-        for (int i = 0; i < shown.size(); ++i) {
-            const int column = shown.at(i);
-            const int width = i + 1 == shown.size()
-                                  ? qMax(available - used, MinColumnWidth)
-                                  : qMax(int(qint64(qMax(columnWidth(column), 1)) * available / total), MinColumnWidth);
-            setColumnWidth(column, width);
-            used += width;
+    int space = viewport()->width();
+    for (bool pinned = true; pinned && !pool.isEmpty();) {
+        pinned = false;
+        qint64 total = 0;
+        for (int column : pool)
+            total += qMax(columnWidth(column), 1);
+        for (qsizetype i = 0; i < pool.size(); ++i) {
+            const int column = pool.at(i);
+            if (space <= 0 || qint64(qMax(columnWidth(column), 1)) * space / total < minimum.value(column)) {
+                setColumnWidth(column, minimum.value(column));
+                space -= minimum.value(column);
+                pool.removeAt(i);
+                pinned = true;
+                break;
+            }
         }
+    }
+    qint64 total = 0;
+    for (int column : pool)
+        total += qMax(columnWidth(column), 1);
+    int used = 0;
+    for (qsizetype i = 0; i < pool.size(); ++i) {
+        const int column = pool.at(i);
+        const int width = i + 1 == pool.size() ? space - used : int(qint64(qMax(columnWidth(column), 1)) * space / total);
+        setColumnWidth(column, width);
+        used += width;
     }
     m_fitting = false;
 }
