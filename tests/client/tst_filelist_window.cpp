@@ -11,6 +11,7 @@
 #include "zxapplication.h"
 #include "zxcolorswatch.h"
 #include "zxdatasetmodel.h"
+#include "zxgridaccessible.h"
 #include "zxgridheader.h"
 #include "zxinifile.h"
 #include "zxroot.h"
@@ -76,6 +77,8 @@ private slots:
     void everyMenu_data();
     void everyMenu();
     void commandPictures();
+    void menusOpenFromTheKeyboard_data();
+    void menusOpenFromTheKeyboard();
 
 private:
     TfmQiraClientMain *startWindow(const QString &login, const QString &repository = {});
@@ -703,6 +706,17 @@ void TestFileListWindow::inputFieldsHaveNames()
             nameless.append(box->objectName());
     }
     QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u',')));
+
+    // the page tabs announced are the ones shown; the developer's page is not among them
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessibleInterface *tabs = QAccessible::queryAccessibleInterface(window.pcMain->tabBar());
+    QVERIFY(tabs);
+    QStringList announcedTabs;
+    for (int i = 0; i < tabs->childCount(); ++i)
+        if (QAccessibleInterface *tab = tabs->child(i); tab && tab->role() == QAccessible::PageTab && !tab->state().invisible)
+            announcedTabs.append(tab->text(QAccessible::Name));
+    QCOMPARE(announcedTabs, (QStringList{QStringLiteral("Данные"), QStringLiteral("Настройки"), QStringLiteral("Справочники")}));
 }
 
 void TestFileListWindow::widthsStayOverReloads()
@@ -752,6 +766,8 @@ void TestFileListWindow::editModeCaptionFollowsTheFocusedGrid()
     QCOMPARE(editMode->text(), QStringLiteral("Режим редактирования"));
 }
 
+// The grid speaks as it looks: the shown columns in their shown order under their
+// titles, no hidden one, and a focus event names the cell that became current.
 void TestFileListWindow::gridAnnouncesShownTitles()
 {
     RecordingResponder responder;
@@ -761,16 +777,50 @@ void TestFileListWindow::gridAnnouncesShownTitles()
     TQiraFileGrid &grid = *window.grFiles;
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(&grid);
     QVERIFY(table && table->tableInterface());
-    QStringList headers;
-    for (int column = 0; column < table->tableInterface()->columnCount(); ++column)
-        if (QAccessibleInterface *cell = table->tableInterface()->cellAt(0, column))
-            if (cell->tableCellInterface())
-                for (QAccessibleInterface *header : cell->tableCellInterface()->columnHeaderCells())
-                    headers.append(header->text(QAccessible::Name));
-    QVERIFY2(headers.contains(QStringLiteral("Занят Пользователь")), qPrintable(headers.join(u'|')));
-    QVERIFY2(!headers.contains(QStringLiteral("working_user")), qPrintable(headers.join(u'|')));
+    const auto announced = [&] {
+        QStringList headers;
+        for (int column = 0; column < table->tableInterface()->columnCount(); ++column) {
+            QAccessibleInterface *cell = table->tableInterface()->cellAt(0, column);
+            if (!cell || !cell->tableCellInterface())
+                return QStringList{QStringLiteral("no cell %1").arg(column)};
+            for (QAccessibleInterface *header : cell->tableCellInterface()->columnHeaderCells())
+                headers.append(header->text(QAccessible::Name));
+        }
+        return headers;
+    };
+    const auto shown = [&] {
+        QStringList titles;
+        for (int visual = 0; visual < grid.horizontalHeader()->count(); ++visual) {
+            const int logical = grid.horizontalHeader()->logicalIndex(visual);
+            if (!grid.isColumnHidden(logical))
+                titles.append(grid.model()->headerData(logical, Qt::Horizontal).toString());
+        }
+        return titles;
+    };
+    QVERIFY(announced().contains(QStringLiteral("Занят Пользователь")));
+    QVERIFY(!announced().contains(QStringLiteral("working_user")));
+    QVERIFY(grid.isColumnHidden(grid.ColumnOf(QStringLiteral("fileid"))));
+    QVERIFY(!announced().contains(QStringLiteral("ID")));
+    QCOMPARE(announced(), shown());
+    QCOMPARE(table->tableInterface()->columnDescription(0), shown().constFirst());
+
+    // a column moved by the person moves in what is announced
+    grid.horizontalHeader()->moveSection(grid.horizontalHeader()->visualIndex(grid.ColumnOf(QStringLiteral("fileext"))), 1);
+    QCOMPARE(announced(), shown());
+    QCOMPARE(announced().constFirst(), QStringLiteral("Расширение"));
+
+    // a cell's text is the one on screen, and the focus event's child is that cell
+    const int name = grid.ColumnOf(QStringLiteral("filename"));
+    const QModelIndex current = grid.model()->index(1, name);
+    grid.setCurrentIndex(current);
+    QAccessibleInterface *cell = table->child(GridAccessibleChild(&grid, current));
+    QVERIFY(cell);
+    QCOMPARE(cell->text(QAccessible::Name), current.data().toString());
+    QCOMPARE(cell->tableCellInterface()->rowIndex(), 1);
+    QCOMPARE(table->indexOfChild(cell), GridAccessibleChild(&grid, current));
+    QCOMPARE(GridAccessibleChild(&grid, grid.model()->index(1, grid.ColumnOf(QStringLiteral("fileid")))), -1);
+
     // the grid itself still knows its columns by field
-    QVERIFY(grid.ColumnOf(QStringLiteral("working_user")) >= 0);
     QCOMPARE(grid.TitleOf(grid.ColumnOf(QStringLiteral("working_user"))), QStringLiteral("Занят|Пользователь"));
 }
 
@@ -831,6 +881,8 @@ void TestFileListWindow::choosingThroughAccessibilityMakesCurrent()
         if (QAccessibleInterface *cell = tree->tableInterface()->cellAt(r, 0); cell && cell->text(QAccessible::Name) == QStringLiteral("Разное"))
             row = r;
     QVERIFY(row >= 0);
+    // what the pictures show is spoken: a top-level branch lies on the first level
+    QCOMPARE(tree->tableInterface()->cellAt(row, 0)->text(QAccessible::Description), QStringLiteral("Уровень 1"));
     QVERIFY(tree->tableInterface()->selectRow(row));
     QCOMPARE(window.SelectedTreeID(), m_misc);
     waitForDeferredFetch();
@@ -1042,6 +1094,52 @@ void TestFileListWindow::everyMenu()
 }
 
 QTEST_MAIN(TestFileListWindow)
+void TestFileListWindow::menusOpenFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("grid, Shift+F10") << "grFiles" << "pmGrid" << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    QTest::newRow("grid, menu key") << "grFiles" << "pmGrid" << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("tree, Shift+F10") << "TreeView" << "pmTree" << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    QTest::newRow("work button, Alt+Down") << "btnSave" << "pmOpen" << int(Qt::Key_Down) << int(Qt::AltModifier);
+    QTest::newRow("user button, F4") << "btnAboutUser" << "pmUser" << int(Qt::Key_F4) << int(Qt::NoModifier);
+}
+
+// Every command is within reach of the keyboard: the context menus and the drop-downs
+// open from the keys people use for them, the grid's under its current row.
+void TestFileListWindow::menusOpenFromTheKeyboard()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, menu);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("admin"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    selectBranch(m_counted.value(51));
+    waitForDeferredFetch();
+    window.grFiles->setCurrentIndex(window.grFiles->model()->index(3, window.grFiles->ColumnOf(QStringLiteral("filename"))));
+    auto *target = window.findChild<QWidget *>(widget);
+    auto *opened = window.findChild<QMenu *>(menu);
+    QVERIFY(target && opened);
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    // a drop-down's menu runs its own loop until it is closed
+    QTimer::singleShot(0, opened, [opened] { QTRY_VERIFY(opened->isVisible()); opened->close(); });
+    bool seen = false;
+    connect(opened, &QMenu::aboutToShow, this, [&] { seen = true; });
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(seen);
+    if (widget == QStringLiteral("grFiles")) {
+        const QRect row = window.grFiles->visualRect(window.grFiles->currentIndex());
+        QVERIFY(QRect(window.grFiles->viewport()->mapToGlobal(row.topLeft()), row.size()).contains(opened->pos()));
+    }
+    QTRY_VERIFY(!opened->isVisible());
+}
+
 // Every image index has a picture that fills its square at any size, and its disabled
 // form is grey and fainter, whatever the style.
 void TestFileListWindow::commandPictures()

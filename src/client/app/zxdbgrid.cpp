@@ -2,6 +2,8 @@
 
 #include "zxdataset.h"
 #include "zxdatasetmodel.h"
+#include "zxgridaccessible.h"
+#include "zxkeyboardmenus.h"
 #include "zxmess.h"
 #include "zxtextprompt.h"
 
@@ -22,6 +24,8 @@ TZxDBGrid::TZxDBGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setSectionsMovable(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setReadOnly(true);
+    InstallGridAccessibility();
+    EnableKeyboardContextMenu(this);
 }
 
 void TZxDBGrid::setReadOnly(bool readOnly)
@@ -100,11 +104,33 @@ void TZxDBGrid::keyPressEvent(QKeyEvent *event)
 
 void TZxDBGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    QTableView::selectionChanged(selected, deselected);
+    // Not the table view's own: it would announce cells by a numbering that counts the
+    // hidden columns, which the grid's interface leaves out.
+    QAbstractItemView::selectionChanged(selected, deselected);
+    announce(QAccessible::SelectionAdd, selected.indexes().value(0));
+    announce(QAccessible::SelectionRemove, deselected.indexes().value(0));
     // The view's own input moves the current index first, into what it selects.
     const QModelIndexList chosen = selected.indexes();
     if (!chosen.isEmpty() && !selected.contains(currentIndex()))
         selectionModel()->setCurrentIndex(chosen.first(), QItemSelectionModel::NoUpdate);
+}
+
+void TZxDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    announce(QAccessible::Focus, current);
+}
+
+void TZxDBGrid::announce(QAccessible::Event kind, const QModelIndex &index)
+{
+    if (!QAccessible::isActive() || !index.isValid())
+        return;
+    const int child = GridAccessibleChild(this, index);
+    if (child < 0)
+        return;
+    QAccessibleEvent event(this, kind);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TZxDBGrid::setModel(QAbstractItemModel *model)

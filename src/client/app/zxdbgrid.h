@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -40,9 +41,11 @@ protected:
     // A row chosen without a click (through the accessibility interface, say) becomes
     // the current one, as a click makes it.
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void findAsked(bool again);
+    void announce(QAccessible::Event kind, const QModelIndex &index);
 
     bool m_readOnly = true;
     QString m_lastFind;

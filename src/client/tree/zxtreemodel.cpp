@@ -1,5 +1,7 @@
 #include "zxtreemodel.h"
 
+#include "zxtreeimages.h"
+
 TZxTreeModel::TZxTreeModel(QObject *parent) : QAbstractItemModel(parent), m_root(std::make_unique<TZxTreeNode>())
 {
     m_root->Fetched = true;
@@ -79,9 +81,26 @@ QVariant TZxTreeModel::data(const QModelIndex &index, int role) const
         return node->SelectedIndex;
     case ExpandedIndexRole:
         return node->ExpandedIndex;
+    case Qt::AccessibleDescriptionRole:
+        return spokenState(*node);
     default:
         return {};
     }
+}
+
+// What the pictures show, for those who do not see them: how deep the branch lies,
+// and whether it is marked deleted or has rights of its own.
+QString TZxTreeModel::spokenState(const TZxTreeNode &node)
+{
+    int level = 0;
+    for (const TZxTreeNode *up = node.Parent; up; up = up->Parent)
+        ++level;
+    QString spoken = QStringLiteral("Уровень %1").arg(level);
+    if (node.ImageIndex >= TZxTreeImages::DeletedNormal && node.ImageIndex <= TZxTreeImages::DeletedExpanded)
+        spoken += QStringLiteral(", удалена");
+    else if (node.ImageIndex >= TZxTreeImages::RightsNormal && node.ImageIndex <= TZxTreeImages::RightsExpanded)
+        spoken += QStringLiteral(", назначены права");
+    return spoken;
 }
 
 Qt::ItemFlags TZxTreeModel::flags(const QModelIndex &index) const

@@ -62,6 +62,7 @@ public:
 private:
     TZxTreeNode *nodeOrRoot(const QModelIndex &index) const;
     static void renumber(TZxTreeNode *parent, int from);
+    static QString spokenState(const TZxTreeNode &node);
 
     std::unique_ptr<TZxTreeNode> m_root;
     bool m_editable = false;

@@ -23,6 +23,7 @@
 #include "zxsortedgrid.h"
 #include "zxdmapp.h"
 #include "zxinifile.h"
+#include "zxkeyboardmenus.h"
 #include "zxerror.h"
 #include "zxmess.h"
 #include "zxroot.h"
@@ -111,6 +112,7 @@ QToolButton *actionButton(QAction *action, QMenu *menu, QWidget *parent, const c
             any = any || (!item->isSeparator() && item->isVisible() && item->isEnabled());
         button->setEnabled(any);
     };
+    EnableKeyboardDropDown(button);
     QObject::connect(button, &QToolButton::clicked, action, &QAction::trigger);
     QObject::connect(action, &QAction::changed, button, follow);
     for (const QAction *item : menu->actions())
@@ -176,12 +178,9 @@ void TfmQiraClientMain::buildWindow()
     tsData = named(buildDataPage(), "tsData");
     tsSettings = named(buildSettingsPage(), "tsSettings");
     tsDictionary = named(buildDictionaryPage(), "tsDictionary");
-    tsTest = named(new QWidget, "tsTest");
     pcMain->addTab(tsData, QStringLiteral("Данные"));
     pcMain->addTab(tsSettings, QStringLiteral("Настройки"));
     pcMain->addTab(tsDictionary, QStringLiteral("Справочники"));
-    pcMain->addTab(tsTest, QStringLiteral("Test"));
-    pcMain->setTabVisible(pcMain->indexOf(tsTest), false);
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) {
         if (pcMain->widget(index) == tsDictionary)
             dmQiraClientDatas->dmDCTabus->Open();
@@ -265,6 +264,7 @@ QWidget *TfmQiraClientMain::buildDataPage()
     frmZxTrees = new TfrmZxTrees(paTree);
     QTreeView *treeView = frmZxTrees->TreeView;
     treeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    EnableKeyboardContextMenu(treeView);
     connect(treeView, &QWidget::customContextMenuRequested, this,
             [this, treeView](const QPoint &at) { pmTree->popup(treeView->viewport()->mapToGlobal(at)); });
     connect(treeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -301,6 +301,7 @@ QWidget *TfmQiraClientMain::buildDataPage()
     pmMemoProcess->addAction(QStringLiteral("Скрыть поле сообщений"), this, [this] { ShowMemo(false); });
     pmMemoProcess->addAction(QStringLiteral("Очистить"), meInfo, &QPlainTextEdit::clear);
     meInfo->setContextMenuPolicy(Qt::CustomContextMenu);
+    EnableKeyboardContextMenu(meInfo);
     connect(meInfo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmMemoProcess->popup(meInfo->mapToGlobal(at)); });
 

@@ -92,7 +92,6 @@ public:
     QWidget *tsData = nullptr;
     QWidget *tsSettings = nullptr;
     QWidget *tsDictionary = nullptr;
-    QWidget *tsTest = nullptr;
     QWidget *paTotalProgress = nullptr;
     QLabel *lbTotalKol = nullptr;
     QProgressBar *pbTotalProgress = nullptr;
