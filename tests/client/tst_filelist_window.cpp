@@ -77,6 +77,7 @@ private slots:
     void everyMenu_data();
     void everyMenu();
     void commandPictures();
+    void gridLayoutSavedRestoredReset();
     void menusOpenFromTheKeyboard_data();
     void menusOpenFromTheKeyboard();
 
@@ -135,6 +136,7 @@ void TestFileListWindow::init()
     m_root = std::make_unique<Tzxroot>();
     SetSettingsFilePath(m_settings.filePath(QStringLiteral("client.ini")));
     m_root->Init();
+    WriteSettingsEntry(QStringLiteral("GridSettings"), QStringLiteral("grFiles"), QString());
 }
 
 void TestFileListWindow::cleanup()
@@ -932,8 +934,8 @@ void TestFileListWindow::everyCommand()
         {"alDelFile", "Файловые операции", "Удалить файл", -1, true},
         {"alUndoDelFile", "Файловые операции", "Восстановить удаленный файл", -1, true},
         {"alSaveGrid", "Файловые операции", "Сохранить состояние таблицы", 12, true},
-        {"alRestoreGrid", "Файловые операции", "Восстановить таблицу", -1, false},
-        {"alResetGrid", "Файловые операции", "Сбросить настройки таблицы", -1, false},
+        {"alRestoreGrid", "Файловые операции", "Восстановить таблицу", -1, true},
+        {"alResetGrid", "Файловые операции", "Сбросить настройки таблицы", -1, true},
         {"alSettingsTable", "Файловые операции", "Настройки таблицы", -1, false},
         {"alViewSQLTable", "Файловые операции", "Просмотреть SQL", -1, true},
         {"alEditMode", "Файловые операции", "Режим редактирования", -1, true},
@@ -1138,6 +1140,127 @@ void TestFileListWindow::menusOpenFromTheKeyboard()
         QVERIFY(QRect(window.grFiles->viewport()->mapToGlobal(row.topLeft()), row.size()).contains(opened->pos()));
     }
     QTRY_VERIFY(!opened->isVisible());
+}
+
+// The person's layout of the file grid: saved, changed, restored (also by the next
+// start), reset to the designed one; a damaged saved layout is reported and changes
+// nothing.
+void TestFileListWindow::gridLayoutSavedRestoredReset()
+{
+    RecordingResponder responder;
+    TfmQiraClientMain *window = startWindow(QStringLiteral("admin"));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    selectBranch(m_counted.value(51));
+    waitForDeferredFetch();
+    TQiraFileGrid *grid = window->grFiles;
+    struct Layout
+    {
+        QStringList order;
+        QStringList shown;
+        QList<int> widths;
+        QString sort;
+        bool operator==(const Layout &) const = default;
+    };
+    const auto layout = [&grid] {
+        Layout now;
+        now.order = grid->DisplayFields();
+        for (const QString &field : now.order) {
+            const int column = grid->ColumnOf(field);
+            if (!grid->isColumnHidden(column)) {
+                now.shown.append(field);
+                now.widths.append(grid->columnWidth(column));
+            }
+        }
+        now.sort = grid->SortClause();
+        return now;
+    };
+    const auto command = [&window](const char *name) { window->alCommands->action(QString::fromLatin1(name))->trigger(); };
+
+    // changed from the designed layout, then saved
+    grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(grid->ColumnOf(QStringLiteral("sumdoc"))), 1);
+    grid->SetColumnShown(QStringLiteral("usercreate"), true);
+    grid->ClickTitle(grid->ColumnOf(QStringLiteral("docdate")), false);
+    waitForDeferredFetch();
+    grid->setColumnWidth(grid->ColumnOf(QStringLiteral("filename")), 333);
+    command("alSaveGrid");
+    const Layout saved = layout();
+    QCOMPARE(saved.sort, QStringLiteral("f.docdate"));
+    QVERIFY(saved.shown.contains(QStringLiteral("usercreate")));
+
+    // changed again, and restored
+    grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(grid->ColumnOf(QStringLiteral("fileext"))), 1);
+    grid->setColumnWidth(grid->ColumnOf(QStringLiteral("filename")), 150);
+    grid->SetColumnShown(QStringLiteral("comment_file"), false);
+    grid->ClickTitle(grid->ColumnOf(QStringLiteral("ordnum")), false);
+    waitForDeferredFetch();
+    QVERIFY(!(layout() == saved));
+    command("alRestoreGrid");
+    waitForDeferredFetch();
+    QCOMPARE(layout().order, saved.order);
+    QCOMPARE(layout().shown, saved.shown);
+    QCOMPARE(layout().widths, saved.widths);
+    QCOMPARE(layout().sort, saved.sort);
+    QCOMPARE(lastFilter().order, QStringLiteral("f.docdate"));
+
+    // the next start opens with the saved layout
+    window = startWindow(QStringLiteral("admin"));
+    grid = window->grFiles;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    selectBranch(m_counted.value(51));
+    waitForDeferredFetch();
+    QCOMPARE(layout().order, saved.order);
+    QCOMPARE(layout().shown, saved.shown);
+    QCOMPARE(layout().sort, saved.sort);
+    // the widths keep their shares of a view that may be a little wider or narrower
+    int savedTotal = 0;
+    int nowTotal = 0;
+    for (qsizetype i = 0; i < saved.widths.size(); ++i) {
+        savedTotal += saved.widths.at(i);
+        nowTotal += layout().widths.at(i);
+    }
+    for (qsizetype i = 0; i < saved.widths.size(); ++i)
+        QVERIFY2(qAbs(layout().widths.at(i) - qint64(saved.widths.at(i)) * nowTotal / savedTotal) <= 2,
+                 qPrintable(saved.shown.at(i)));
+
+    // reset: the designed columns in the designed order, sorted by name, filling a view
+    // wide enough for their titles
+    window->resize(1500, 760);
+    QTest::qWait(50);
+    command("alResetGrid");
+    waitForDeferredFetch();
+    QStringList designed;
+    for (const TQiraFileGrid::TColumnDef &def : TQiraFileGrid::ColumnDefs())
+        if (def.visible && grid->ColumnOf(def.field) >= 0)
+            designed.append(def.field);
+    QCOMPARE(layout().shown, designed);
+    QCOMPARE(layout().sort, QStringLiteral("f.filename"));
+    QCOMPARE(lastFilter().order, QStringLiteral("f.filename"));
+    int total = 0;
+    for (int width : layout().widths)
+        total += width;
+    QCOMPARE(total, grid->viewport()->width());
+
+    // a damaged saved layout: said so, and the grid stays as it is
+    const Layout before = layout();
+    for (const QString &damaged : {QStringLiteral("{\"Columns\": [{\"Field\""), QStringLiteral("[1, 2]"),
+                                   QStringLiteral("{\"Columns\": [7]}")}) {
+        responder.boxes.clear();
+        WriteSettingsEntry(QStringLiteral("GridSettings"), QStringLiteral("grFiles"), damaged);
+        command("alRestoreGrid");
+        QCOMPARE(responder.boxes.size(), 1);
+        QCOMPARE(responder.boxes.first().kind, QStringLiteral("window"));
+        QVERIFY2(responder.boxes.first().text.startsWith(QStringLiteral("Сохраненное состояние таблицы повреждено")),
+                 qPrintable(responder.boxes.first().text));
+        QVERIFY(layout() == before);
+    }
+    // nothing saved: said so
+    responder.boxes.clear();
+    WriteSettingsEntry(QStringLiteral("GridSettings"), QStringLiteral("grFiles"), QString());
+    command("alRestoreGrid");
+    QCOMPARE(responder.boxes.size(), 1);
+    QCOMPARE(responder.boxes.first().text, QStringLiteral("Сохраненного состояния таблицы нет"));
 }
 
 // Every image index has a picture that fills its square at any size, and its disabled

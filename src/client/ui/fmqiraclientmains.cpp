@@ -70,6 +70,9 @@ template <typename TWindow, typename TRun> void openModal(TWindow *window, TRun 
 
 const QString SettingsSection = QStringLiteral("ConnectionSettings");
 const QString SettingsKey = QStringLiteral("TfmQiraClientMain");
+// The file grid's layout as the person saved it.
+const QString GridSection = QStringLiteral("GridSettings");
+const QString GridKey = QStringLiteral("grFiles");
 const QString SettingsGroup = QStringLiteral("CliSettings");
 constexpr qint64 InitialColorDel = 12171775;
 constexpr qint64 InitialColorWorking = 11195903;
@@ -505,7 +508,9 @@ void TfmQiraClientMain::buildCommands()
     alCommands->action(QStringLiteral("alEditMode"))->setHandler([this] { zxdmApps->SetEditMode(); });
     alCommands->action(QStringLiteral("alViewSQLTable"))->setHandler([this] { dmQiraClientDatas->ViewSQL(); });
     alCommands->action(QStringLiteral("alCheckFile"))->setHandler([] { ShowMessage(QStringLiteral("Будет реализовано позже...")); });
-    alCommands->action(QStringLiteral("alSaveGrid"))->setHandler([] { ShowMessage(QStringLiteral("Будет реализовано позже...")); });
+    alCommands->action(QStringLiteral("alSaveGrid"))->setHandler([this] { SaveGridLayout(); });
+    alCommands->action(QStringLiteral("alRestoreGrid"))->setHandler([this] { RestoreGridLayout(true); });
+    alCommands->action(QStringLiteral("alResetGrid"))->setHandler([this] { grFiles->ResetLayout(); });
     alCommands->action(QStringLiteral("alChangeUser"))->setHandler([this] {
         InitData(true, false);
         RefreshTree();
@@ -565,6 +570,7 @@ void TfmQiraClientMain::startUp()
     dmQiraClientDatas = new TdmQiraClientDatas(this, this);
     filesModel = new TZxDatasetModel(dmQiraClientDatas->iqFiles, this);
     grFiles->setModel(filesModel);
+    RestoreGridLayout(false);
     connect(filesModel, &TZxDatasetModel::currentRowChanged, this, &TfmQiraClientMain::showCurrentPreview);
     connect(filesModel, &QAbstractItemModel::modelReset, this, &TfmQiraClientMain::showCurrentPreview);
     errorModel = new TZxDatasetModel(dmQiraClientDatas->mtErrors, this);
@@ -797,6 +803,28 @@ void TfmQiraClientMain::RestoreSettings()
     } catch (const EZxError &error) {
         ShowErrorWin(error.className() + QStringLiteral(". Функция RestoreSettings.") + ZxPhrase::SettingsRestore,
                      error.message());
+    }
+}
+
+void TfmQiraClientMain::SaveGridLayout()
+{
+    WriteSettingsEntry(GridSection, GridKey, grFiles->LayoutJson());
+    AddMemoLine(QStringLiteral("Состояние таблицы сохранено"));
+}
+
+// At start a missing layout is the designed one; asked for, it is said so.
+void TfmQiraClientMain::RestoreGridLayout(bool asked)
+{
+    const QString saved = ReadSettingsEntry(GridSection, GridKey);
+    if (saved.trimmed().isEmpty()) {
+        if (asked)
+            ShowMessage(QStringLiteral("Сохраненного состояния таблицы нет"));
+        return;
+    }
+    try {
+        grFiles->ApplyLayoutJson(saved);
+    } catch (const EZxError &error) {
+        ShowErrorWin(error.className() + QStringLiteral(". Функция RestoreGridLayout."), error.message());
     }
 }
 

@@ -48,6 +48,8 @@ public:
     void RequestSignIn() override;
     void RestoreSettings();
     void SaveSettings();
+    void SaveGridLayout();
+    void RestoreGridLayout(bool asked);
     // Rebuilds the tree from the server and re-opens the branch selected before.
     void RefreshTree();
     // Shows or hides the tree side.

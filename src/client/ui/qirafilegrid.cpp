@@ -1,6 +1,7 @@
 #include "qirafilegrid.h"
 
 #include "qirafiledelegate.h"
+#include "zxerror.h"
 #include "zxdataset.h"
 #include "zxdatasetmodel.h"
 
@@ -8,6 +9,9 @@
 #include <QHash>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QToolTip>
 
@@ -82,6 +86,15 @@ TQiraFileGrid::TQiraFileGrid(QWidget *parent) : TZxDBGrid(parent)
     verticalHeader()->setVisible(true);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_markers.insert(QStringLiteral("filename"), TSortMarker::Ascending);
+    // A width the person sets is the new measure of every column's share; widths the
+    // grid sets itself while fitting or loading are not.
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int, int, int size) {
+        if (m_fitting || size == 0 || !model())
+            return;
+        for (int column = 0; column < model()->columnCount(); ++column)
+            if (!isColumnHidden(column))
+                m_proportions.insert(FieldOf(column), columnWidth(column));
+    });
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int logical) {
         ClickTitle(logical, QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     });
@@ -295,8 +308,119 @@ bool TQiraFileGrid::isShown(const QString &field) const
 {
     if (field == PreviewField)
         return m_preview;
+    if (const auto chosen = m_shown.constFind(field); chosen != m_shown.cend())
+        return *chosen;
     const TColumnDef *def = FindColumnDef(field);
     return def && def->visible;
+}
+
+void TQiraFileGrid::SetColumnShown(const QString &field, bool shown)
+{
+    m_shown.insert(key(field), shown);
+    if (const int column = ColumnOf(field); column >= 0 && field != PreviewField) {
+        setColumnHidden(column, !shown);
+        if (shown && !m_widths.contains(key(field)))
+            FitColumns();
+    }
+}
+
+namespace {
+
+const char *markerText(TZxTitledGrid::TSortMarker marker)
+{
+    switch (marker) {
+    case TZxTitledGrid::TSortMarker::Ascending:
+        return "asc";
+    case TZxTitledGrid::TSortMarker::Descending:
+        return "desc";
+    case TZxTitledGrid::TSortMarker::None:
+        break;
+    }
+    return "";
+}
+
+} // namespace
+
+QString TQiraFileGrid::LayoutJson() const
+{
+    QJsonArray columns;
+    for (const QString &field : DisplayFields()) {
+        if (field.isEmpty())
+            continue;
+        const int column = ColumnOf(field);
+        QJsonObject entry{{QStringLiteral("Field"), field}};
+        const bool shown = column >= 0 ? !isColumnHidden(column) : isShown(field);
+        const int width = column >= 0 && shown ? columnWidth(column) : m_widths.value(field, -1);
+        if (width > 0)
+            entry.insert(QStringLiteral("Width"), width);
+        // The picture column follows the preview switch, not the layout.
+        if (field != PreviewField)
+            entry.insert(QStringLiteral("Visible"), shown);
+        if (const TSortMarker marker = Marker(field); marker != TSortMarker::None)
+            entry.insert(QStringLiteral("Sort"), QString::fromLatin1(markerText(marker)));
+        columns.append(entry);
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("Columns"), columns}}).toJson(QJsonDocument::Compact));
+}
+
+void TQiraFileGrid::ApplyLayoutJson(const QString &json)
+{
+    const auto broken = [](const QString &why) {
+        return EConvertError(QStringLiteral("Сохраненное состояние таблицы повреждено: ") + why);
+    };
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw broken(error.errorString());
+    const QJsonValue columns = document.object().value(QStringLiteral("Columns"));
+    if (!document.isObject() || !columns.isArray())
+        throw broken(QStringLiteral("нет списка колонок"));
+    QStringList order;
+    QHash<QString, int> widths;
+    QHash<QString, bool> shown;
+    QHash<QString, TSortMarker> markers;
+    for (const QJsonValue &value : columns.toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QString field = key(entry.value(QStringLiteral("Field")).toString());
+        if (!value.isObject() || field.isEmpty())
+            throw broken(QStringLiteral("колонка без имени поля"));
+        if (!FindColumnDef(field) || order.contains(field))
+            continue;
+        order.append(field);
+        if (const int width = entry.value(QStringLiteral("Width")).toInt(); width > 0)
+            widths.insert(field, qMax(width, MinColumnWidth));
+        if (const QJsonValue visible = entry.value(QStringLiteral("Visible")); visible.isBool() && field != PreviewField)
+            shown.insert(field, visible.toBool());
+        const QString sort = entry.value(QStringLiteral("Sort")).toString();
+        if (sort == QLatin1String("asc"))
+            markers.insert(field, TSortMarker::Ascending);
+        else if (sort == QLatin1String("desc"))
+            markers.insert(field, TSortMarker::Descending);
+    }
+    takeLayout(order, widths, shown, markers);
+}
+
+void TQiraFileGrid::ResetLayout()
+{
+    QStringList order;
+    for (const TColumnDef &def : ColumnDefs())
+        order.append(def.field);
+    takeLayout(order, {}, {}, {{QStringLiteral("filename"), TSortMarker::Ascending}});
+}
+
+void TQiraFileGrid::takeLayout(const QStringList &order, const QHash<QString, int> &widths,
+                               const QHash<QString, bool> &shown, const QHash<QString, TSortMarker> &markers)
+{
+    const bool sortChanged = markers != m_markers;
+    m_order = order;
+    m_widths = widths;
+    m_proportions = widths;
+    m_shown = shown;
+    m_markers = markers;
+    applyColumns();
+    m_header->viewport()->update();
+    if (sortChanged)
+        emit sortMarkersChanged();
 }
 
 void TQiraFileGrid::rememberLayout()
@@ -336,12 +460,17 @@ void TQiraFileGrid::applyColumns()
             m_header->moveSection(from, visual);
     }
     bool known = true;
+    m_fitting = true;
     for (int column = 0; column < columns; ++column) {
         const QString field = FieldOf(column);
         setColumnHidden(column, !isShown(field));
         known = known && (isColumnHidden(column) || m_widths.contains(field));
-        setColumnWidth(column, m_widths.value(field, qMax(defaultWidth(field), m_header->TitleWidth(column))));
+        const int width = m_widths.value(field, qMax(defaultWidth(field), m_header->TitleWidth(column)));
+        setColumnWidth(column, width);
+        if (!m_proportions.contains(field))
+            m_proportions.insert(field, width);
     }
+    m_fitting = false;
     applyRowHeight();
     // Widths the grid has shown before stay as they were: fitting them again at every
     // reload would let rounding walk them away.
@@ -358,24 +487,34 @@ void TQiraFileGrid::FitColumns()
     m_fitting = true;
     // The shown columns share the width in proportion to what they have, none narrower
     // than its title: a column that would be is given its title's width and the rest
-    // share what remains. When even the titles do not fit, the grid scrolls.
+    // share what remains. When even the titles do not fit, the grid scrolls and every
+    // column keeps its own width, at least its title's.
     QList<int> pool;
     QHash<int, int> minimum;
+    QHash<int, qint64> wanted;
+    qint64 titles = 0;
     for (int column = 0; column < model()->columnCount(); ++column) {
         if (isColumnHidden(column))
             continue;
         pool.append(column);
         minimum.insert(column, qMax(MinColumnWidth, m_header->TitleWidth(column)));
+        wanted.insert(column, qMax(m_proportions.value(FieldOf(column), columnWidth(column)), 1));
+        titles += minimum.value(column);
     }
     int space = viewport()->width();
+    if (titles >= space) {
+        for (int column : pool)
+            setColumnWidth(column, int(qMax<qint64>(wanted.value(column), minimum.value(column))));
+        pool.clear();
+    }
     for (bool pinned = true; pinned && !pool.isEmpty();) {
         pinned = false;
         qint64 total = 0;
         for (int column : pool)
-            total += qMax(columnWidth(column), 1);
+            total += wanted.value(column);
         for (qsizetype i = 0; i < pool.size(); ++i) {
             const int column = pool.at(i);
-            if (space <= 0 || qint64(qMax(columnWidth(column), 1)) * space / total < minimum.value(column)) {
+            if (space <= 0 || wanted.value(column) * space / total < minimum.value(column)) {
                 setColumnWidth(column, minimum.value(column));
                 space -= minimum.value(column);
                 pool.removeAt(i);
@@ -386,11 +525,11 @@ void TQiraFileGrid::FitColumns()
     }
     qint64 total = 0;
     for (int column : pool)
-        total += qMax(columnWidth(column), 1);
+        total += wanted.value(column);
     int used = 0;
     for (qsizetype i = 0; i < pool.size(); ++i) {
         const int column = pool.at(i);
-        const int width = i + 1 == pool.size() ? space - used : int(qint64(qMax(columnWidth(column), 1)) * space / total);
+        const int width = i + 1 == pool.size() ? space - used : int(wanted.value(column) * space / total);
         setColumnWidth(column, width);
         used += width;
     }
@@ -475,7 +614,11 @@ void TQiraFileGrid::keyPressEvent(QKeyEvent *event)
 void TQiraFileGrid::resizeEvent(QResizeEvent *event)
 {
     TZxDBGrid::resizeEvent(event);
-    FitColumns();
+    // Sizes a hidden grid passes through while its window is built say nothing of the
+    // space the columns will have; fitting to them would squeeze every column to its
+    // title and lose the proportions.
+    if (isVisible())
+        FitColumns();
 }
 
 bool TQiraFileGrid::viewportEvent(QEvent *event)

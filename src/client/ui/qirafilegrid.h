@@ -81,6 +81,18 @@ public:
     bool IsPreviewShown() const { return m_preview; }
     // Spreads the grid's width over the shown columns in their present proportions.
     void FitColumns();
+
+    // The person's layout of the grid: column order, widths, which columns are shown and
+    // the sort markers, as a JSON text for the settings file.
+    QString LayoutJson() const;
+    // Takes a layout written by LayoutJson; fields the grid does not know are skipped.
+    // A text that is not such a layout throws EConvertError and changes nothing.
+    void ApplyLayoutJson(const QString &json);
+    // Back to the designed layout: the columns, order and widths of the grid at start,
+    // sorted by name.
+    void ResetLayout();
+    // Shows or hides a column for good, over reloads and in the saved layout.
+    void SetColumnShown(const QString &field, bool shown);
     // Flips a check-box cell (the deleted mark) in edit mode.
     void ToggleCheck(const QModelIndex &index);
 
@@ -100,6 +112,8 @@ private:
     void readFields();
     void rememberLayout();
     void applyColumns();
+    void takeLayout(const QStringList &order, const QHash<QString, int> &widths, const QHash<QString, bool> &shown,
+                    const QHash<QString, TSortMarker> &markers);
     void applyRowHeight();
     void followDatasetCursor(int row);
     int firstShownColumn() const;
@@ -112,6 +126,10 @@ private:
     QHash<QString, TSortMarker> m_markers; // by lower-case field name
     QStringList m_order;                   // display order remembered over reloads
     QHash<QString, int> m_widths;
+    // The shares fitting keeps: widths as the person last set them, or as designed.
+    // Fitting never writes them, so a window shown small for a moment loses nothing.
+    QHash<QString, int> m_proportions;
+    QHash<QString, bool> m_shown;          // the person's choice over the designed one
     QColor m_deleted;
     QColor m_working;
     QColor m_current;
