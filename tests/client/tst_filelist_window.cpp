@@ -972,6 +972,7 @@ void TestFileListWindow::everyCommand()
         {"acWorkAll", "Дерево", "Взять в работу всю ветвь файлов (рекурсивно)", 5, true},
         {"alCancelFullTree", "Дерево", "Отменить изменения всех файлов ветви (рекурсивно)", -1, true},
         {"acCheckLocalFiles", "Дерево", "Проверить на присутствие всех файлов на ПК для данной ветви", -1, true},
+        {"acCompareTree", "Дерево", "Сравнить файлы ветви с серверными версиями", 13, true},
         {"acCheckAllRecursive", "Дерево", "Проверить наличие файлов в ветви рекурсивно", -1, true},
         {"alShowFilesRecursive", "Дерево", "Показать файлы ветви рекурсивно", -1, true},
         {"alWorkTree", "Дерево", "Взять в работу все файлы ветви", 4, true},
@@ -1060,7 +1061,7 @@ void TestFileListWindow::everyMenu()
          << words("alDirInfo - alInsTree alCreateChildTree alCreateMaineNode - alTree_Edit - alTreeDel alTreeDelFull - "
                   "alShowDelNodes alUndeleteTree <")
          << QStringLiteral("> Групповые операции")
-         << words("alWorkTree alSaveTree alCancelTree - alGetAllFiles acCheckAllRecursive - alGetNode acCheckLocalFiles <")
+         << words("alWorkTree alSaveTree alCancelTree - alGetAllFiles acCheckAllRecursive - alGetNode acCheckLocalFiles acCompareTree <")
          << QStringLiteral("> Сервисные")
          << words("alAllCreatePreview < - alUploadDir - alSearch alSearchFile alMoveNode - alSaveNode alSyncNode alCheckData - "
                   "alRights alRefresh alEditTree");

@@ -45,6 +45,9 @@ private slots:
     void fetchWalk();
     void checkWalk();
     void repositoryWalksNeedRepository();
+    void compareWithServer_data();
+    void compareWithServer();
+    void compareWalk();
 
 private:
     TdmQiraClientDatas &signIn(const QString &login);
@@ -61,6 +64,7 @@ private:
     {
         return QiraLocalPath(repo(), m_server->server.store->clientFileName(m_server->admin, fileId));
     }
+    QString fileInState(TdmQiraClientDatas &data, const QString &branch, const QString &name, const QString &state);
     // The list shows the branch, with the file current when one is named.
     void showBranch(TdmQiraClientDatas &data, const QString &branch, const QString &fileId = {});
 
@@ -737,6 +741,81 @@ void TestWorkLocks::checkWalk()
     expected.sort();
     QCOMPARE(rows, expected);
     QVERIFY(!QFileInfo::exists(localPath(absent)));
+    QVERIFY(responder.boxes.isEmpty());
+}
+
+// A file whose local copy is in the given state: "same", "changed", "missing" or
+// "older" (the copy is version 1, the server holds version 2).
+QString TestWorkLocks::fileInState(TdmQiraClientDatas &data, const QString &branch, const QString &name, const QString &state)
+{
+    const QString fileId = addFile(branch, name);
+    if (state == QStringLiteral("same"))
+        writeFile(localPath(fileId), QByteArrayLiteral("версия 1"));
+    else if (state == QStringLiteral("changed"))
+        writeFile(localPath(fileId), QByteArrayLiteral("версия 1, правка"));
+    else if (state == QStringLiteral("older")) {
+        lockAs(fileId, QStringLiteral("user"));
+        const QString second = m_sandbox->filePath(name + QStringLiteral(".v2"));
+        writeFile(second, QByteArrayLiteral("версия 2, длиннее"));
+        [&] { QVERIFY(data.SendFileToServer(fileId, second, QString())); }();
+        writeFile(localPath(fileId), QByteArrayLiteral("версия 1"));
+    }
+    return fileId;
+}
+
+void TestWorkLocks::compareWithServer_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("same") << "same" << "совпадает с версией на сервере.";
+    QTest::newRow("changed here") << "changed" << "изменен на этом компьютере: не совпадает ни с одной версией на сервере.";
+    QTest::newRow("missing") << "missing" << "нет на этом компьютере.";
+    QTest::newRow("older") << "older" << "старее версии на сервере: совпадает с прежней версией (версия 1 от ";
+}
+
+// The current file's copy against the server, said in one box.
+void TestWorkLocks::compareWithServer()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, said);
+    RecordingResponder responder;
+    TdmQiraClientDatas &data = signIn(QStringLiteral("user"));
+    const QString branch = m_server->addBranch(QStringLiteral("Сравнение ") + state, m_projects);
+    const QString fileId = fileInState(data, branch, QStringLiteral("документ"), state);
+    showBranch(data, branch, fileId);
+
+    data.CheckFile(data.CurrentFileID());
+    QCOMPARE(responder.boxes.size(), 1);
+    QCOMPARE(responder.boxes.first().kind, QStringLiteral("info"));
+    const QString text = responder.boxes.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Файл ") + localPath(fileId) + QStringLiteral("\r") + said), qPrintable(text));
+    QVERIFY(errorRows(data).isEmpty());
+    // nothing was fetched or changed to find out
+    QVERIFY(m_server->proxy->calls(QStringLiteral("GetFilePart")).isEmpty());
+    QCOMPARE(versions(fileId), state == QStringLiteral("older") ? 2 : 1);
+}
+
+// A whole branch: one error row for every file whose copy differs, and a summary.
+void TestWorkLocks::compareWalk()
+{
+    RecordingResponder responder;
+    TdmQiraClientDatas &data = signIn(QStringLiteral("user"));
+    const QString branch = m_server->addBranch(QStringLiteral("Сверка ветви"), m_projects);
+    QHash<QString, QString> files;
+    for (const QString &state : {QStringLiteral("same"), QStringLiteral("changed"), QStringLiteral("missing"),
+                                 QStringLiteral("older")})
+        files.insert(state, fileInState(data, branch, QStringLiteral("файл ") + state, state));
+    showBranch(data, branch);
+
+    data.CompareFilesFromNode(false);
+    QStringList rows = errorRows(data);
+    rows.sort();
+    const QString title = QStringLiteral("Сравнение файлов ветви\n");
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows.at(0).startsWith(title + QStringLiteral("файл changed: изменен на этом компьютере")), qPrintable(rows.at(0)));
+    QCOMPARE(rows.at(1), title + QStringLiteral("файл missing: нет на этом компьютере (") + localPath(files.value(QStringLiteral("missing"))) + u')');
+    QVERIFY2(rows.at(2).startsWith(title + QStringLiteral("файл older: старее версии на сервере")), qPrintable(rows.at(2)));
+    QCOMPARE(m_view.memo, QStringList{QStringLiteral("Сравнение файлов ветви: файлов 4, отличаются 3")});
     QVERIFY(responder.boxes.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "qirainfo.h"
 #include "zxconnection.h"
 
+#include <QDateTime>
 #include <QObject>
 
 #include <QRegularExpression>
@@ -129,6 +130,25 @@ public:
     void OpenFileQira(const QString &FileID, bool IsOpen, bool IsHideProgress);
     void OpenLocalFile(const QString &FileID);
     void RunFile(const QString &FileName);
+
+    // --- local copies against the server (store/qiracompare.cpp) ------------------------
+    enum class TLocalCopy { Same, ChangedLocally, Missing, Older };
+    struct TLocalComparison
+    {
+        TLocalCopy State = TLocalCopy::Missing;
+        // For an older copy: the version it equals, and when that was stored.
+        qint64 Version = 0;
+        QDateTime VersionDate;
+    };
+    // The copy at LocalPath against the stored version with digest ServerMD5; a copy
+    // that equals an earlier version is older, one that equals none is changed here.
+    // Failures of the remote calls reach the caller.
+    TLocalComparison CompareLocalCopy(const QString &FileID, const QString &LocalPath, const QString &ServerMD5);
+    static QString LocalCopyText(const TLocalComparison &Comparison);
+    // The current file's copy, said in one box.
+    void CheckFile(const QString &FileID);
+    // Every file of the selected branch whose copy differs, one error row each.
+    void CompareFilesFromNode(bool IsRecursive);
 
     // --- work locks (store/qiralocks.cpp) ----------------------------------------------
     // Take into work, check in, cancel. The file is FileIDInp, or the current row of the

@@ -507,7 +507,9 @@ void TfmQiraClientMain::buildCommands()
 {
     alCommands->action(QStringLiteral("alEditMode"))->setHandler([this] { zxdmApps->SetEditMode(); });
     alCommands->action(QStringLiteral("alViewSQLTable"))->setHandler([this] { dmQiraClientDatas->ViewSQL(); });
-    alCommands->action(QStringLiteral("alCheckFile"))->setHandler([] { ShowMessage(QStringLiteral("Будет реализовано позже...")); });
+    alCommands->action(QStringLiteral("alCheckFile"))->setHandler([this] {
+        dmQiraClientDatas->CheckFile(dmQiraClientDatas->CurrentFileID());
+    });
     alCommands->action(QStringLiteral("alSaveGrid"))->setHandler([this] { SaveGridLayout(); });
     alCommands->action(QStringLiteral("alRestoreGrid"))->setHandler([this] { RestoreGridLayout(true); });
     alCommands->action(QStringLiteral("alResetGrid"))->setHandler([this] { grFiles->ResetLayout(); });
@@ -934,6 +936,7 @@ void TfmQiraClientMain::connectFileList()
     handle("alGetAllFiles", [this] { dmQiraClientDatas->GetFilesFromNode(true); });
     handle("acCheckLocalFiles", [this] { dmQiraClientDatas->CheckLocalFilesFromNode(false); });
     handle("acCheckAllRecursive", [this] { dmQiraClientDatas->CheckLocalFilesFromNode(true); });
+    handle("acCompareTree", [this] { dmQiraClientDatas->CompareFilesFromNode(false); });
     handle("alUploadFile", [this] { dmQiraClientDatas->SaveFileToServer(); });
     handle("alUploadDir", [this] {
         dmQiraClientDatas->SaveDirToServer();

@@ -147,6 +147,8 @@ const QList<TQiraCommandDef> &QiraCommandDefs()
         {"alChangeUser", "Разное", "Сменить пользователя", -1},
         {"alCreatePreview", "Сервисные", "Создать превью", -1},
         {"alAllCreatePreview", "Сервисные", "Создать превью для всех (рекурсивно)", -1},
+        // Added to the designed set: the whole branch compared with the server.
+        {"acCompareTree", Tree, "Сравнить файлы ветви с серверными версиями", 13},
     };
     return defs;
 }
@@ -205,7 +207,7 @@ QStringList pmTree()
             QStringLiteral("> Групповые операции"), QStringLiteral("alWorkTree"), QStringLiteral("alSaveTree"),
             QStringLiteral("alCancelTree"), QStringLiteral("-"), QStringLiteral("alGetAllFiles"),
             QStringLiteral("acCheckAllRecursive"), QStringLiteral("-"), QStringLiteral("alGetNode"),
-            QStringLiteral("acCheckLocalFiles"), QStringLiteral("<"),
+            QStringLiteral("acCheckLocalFiles"), QStringLiteral("acCompareTree"), QStringLiteral("<"),
             QStringLiteral("> Сервисные"), QStringLiteral("alAllCreatePreview"), QStringLiteral("<"),
             QStringLiteral("-"), QStringLiteral("alUploadDir"), QStringLiteral("-"),
             QStringLiteral("alSearch"), QStringLiteral("alSearchFile"), QStringLiteral("alMoveNode"),
