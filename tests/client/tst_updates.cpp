@@ -220,14 +220,14 @@ public:
     void ShowProgress(bool visible) override { shows.append(visible); }
     void SetProgressFileName(const QString &text) override { fileName = text; }
     void SetProgressTotalSize(const QString &text) override { totalSize = text; }
-    void SetProgressSended(const QString &text) override { sended = text; }
+    void SetProgressSended(const QString &text) override { sended.append(text); }
     void SetProgressMax(qint32 value) override { max = value; }
     void SetProgressPosition(qint32 position) override { positions.append(position); }
 
     QList<bool> shows;
     QString fileName;
     QString totalSize;
-    QString sended;
+    QStringList sended;
     qint32 max = 0;
     QList<qint32> positions;
 };
@@ -421,6 +421,16 @@ void TestUpdates::downloadsInInclusiveRanges()
     QCOMPARE(view.max, TdmQiraClientDatas::ProgressMax);
     QCOMPARE(view.fileName, target);
     QCOMPARE(view.positions.contains(TdmQiraClientDatas::ProgressMax), size > 0);
+    // The sent label counts the whole file so far, never one chunk alone.
+    double before = 0;
+    for (const QString &text : view.sended) {
+        const double megabytes = QLocale::system().toDouble(text.section(u' ', 1, 1));
+        QVERIFY2(text.startsWith(QStringLiteral("Передано: ")) && text.endsWith(QStringLiteral(" Мб")) && megabytes >= before,
+                 qPrintable(view.sended.join(u'|')));
+        before = megabytes;
+    }
+    if (size > 0)
+        QCOMPARE(view.sended.last(), QStringLiteral("Передано: ") + TdmQiraClientDatas::MegabyteText(size) + QStringLiteral(" Мб"));
 }
 
 void TestUpdates::refusedUpdatesTouchNothing_data()

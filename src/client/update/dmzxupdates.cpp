@@ -198,7 +198,7 @@ bool TdmZxUpdates::GetBigFile(const QString &FileNameInp, qint64 FileSize)
             };
             download.PieceWritten = [&](qint64 from, qint64 written) {
                 position(ProgressScale(from + written, FileSize));
-                sended(written);
+                sended(from + written);
             };
             download.ChunkDone = sended;
             download.Run(file, FileNameInp, FileSize, pump);
