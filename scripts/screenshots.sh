@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes screenshots of the client against a demo server on a virtual screen:
 # the login window, the main window after the sign-in, a file taken into work and a
-# branch fetch in progress. Writes build/screenshots/.
+# branch fetch in progress, the start-up update window asking about a newer version and
+# downloading it. Writes build/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-lib.sh
@@ -10,7 +11,7 @@ build_dir="${QIRA_BUILD_DIR:-build}"
 if [ -z "${QIRA_ON_VIRTUAL_SCREEN:-}" ]; then
   QIRA_EXTRA_PACKAGES="xvfb xauth x11-utils imagemagick" bash scripts/deps.sh
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build_dir" -j2 --target qira-server-app qira-client-app qira_shoot_main
+  cmake --build "$build_dir" -j2 --target qira-server-app qira-client-app qira_shoot_main qira_shoot_update
   QIRA_ON_VIRTUAL_SCREEN=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0"
 fi
 
@@ -41,4 +42,7 @@ shoot main remember
 write_client_settings remember
 "$build_dir/tests/e2e/qira_shoot_main" --settings "$build_dir/src/apps/qira-client.ini" --out "$shots" \
   >"$shots/driver.log" 2>&1 || { cat "$shots/driver.log"; exit 1; }
+# The start-up update window: its question and a download in progress.
+"$build_dir/tests/e2e/qira_shoot_update" --out "$shots" >"$shots/update-driver.log" 2>&1 || {
+  cat "$shots/update-driver.log"; exit 1; }
 echo "Screenshots in $shots"

@@ -42,6 +42,9 @@ TfrmZxUpdates::TfrmZxUpdates(QWidget *parent) : QWidget(parent)
     auto *lbServer = named(new QLabel(QStringLiteral("&Сервер"), paConnection), "lbServer");
     auto *lbPort = named(new QLabel(QStringLiteral("&Порт"), paConnection), "lbPort");
     auto *lbProtocol = named(new QLabel(QStringLiteral("П&ротокол"), paConnection), "lbProtocol");
+    lbServer->setBuddy(edServer);
+    lbPort->setBuddy(edPortServer);
+    lbProtocol->setBuddy(cbProtocol);
     form->addRow(lbServer, edServer);
     form->addRow(lbPort, edPortServer);
     form->addRow(lbProtocol, cbProtocol);
