@@ -188,6 +188,8 @@ TZxRemoteMessage TZxDispatcher::connect(const TZxRemoteMessage &request, TZxRequ
         origin.Session = session;
     } else {
         std::lock_guard lock(m_sessionsLock);
+        if (!signIn)
+            makeRoomForOpenSession();
         m_sessions.insert(session->Token(), session);
     }
     TZxRemoteMessage reply;
@@ -196,6 +198,25 @@ TZxRemoteMessage TZxDispatcher::connect(const TZxRemoteMessage &request, TZxRequ
     reply.Version = qMin(request.Version, ZxProtocolVersion);
     reply.Session = session->Token();
     return reply;
+}
+
+void TZxDispatcher::makeRoomForOpenSession()
+{
+    int open = 0;
+    for (const auto &session : std::as_const(m_sessions))
+        open += session->SignedIn() ? 0 : 1;
+    while (open >= m_maxOpenSessions) {
+        auto oldest = m_sessions.end();
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
+            if (!it.value()->SignedIn() && !it.value()->InUse()
+                && (oldest == m_sessions.end() || it.value()->IdleMs() > oldest.value()->IdleMs()))
+                oldest = it;
+        if (oldest == m_sessions.end())
+            throw EZxError(ZxRemoteClass::ServerError,
+                           QStringLiteral("Слишком много подключений без входа в систему, повторите позже"));
+        m_sessions.erase(oldest);
+        --open;
+    }
 }
 
 TZxRemoteMessage TZxDispatcher::disconnect(const TZxRemoteMessage &request, TZxRequestOrigin &origin)

@@ -38,6 +38,9 @@ public:
     // then accepted without the authenticator, and such a connection may call the
     // methods of the open classes and nothing else.
     void OpenWithoutSignIn(const QString &className) { m_openClasses.insert(className); }
+    // The HTTP sessions without sign-in kept at once: anybody can open them, so a new one
+    // beyond the bound ends the one unused the longest.
+    void SetMaxOpenSessions(int count) { m_maxOpenSessions = count; }
 
     // Not owned. Without one every connect that needs a sign-in is refused.
     void SetAuthenticator(TZxAuthenticator *authenticator) { m_authenticator = authenticator; }
@@ -60,11 +63,14 @@ private:
     TZxRemoteMessage call(const TZxRemoteMessage &request, TZxRequestOrigin &origin, TZxCallLog &log);
     TZxRemoteMessage disconnect(const TZxRemoteMessage &request, TZxRequestOrigin &origin);
     std::shared_ptr<TZxServerSession> enterSession(const TZxRequestOrigin &origin);
+    // Under m_sessionsLock.
+    void makeRoomForOpenSession();
     QByteArray encode(TZxRemoteMessage &reply, bool framed, qint64 maxReplySize);
     void writeLog(const TZxCallLog &log);
 
     QHash<QString, TZxRemoteMethod> m_methods;
     QSet<QString> m_openClasses;
+    int m_maxOpenSessions = 4096;
     TZxAuthenticator *m_authenticator = nullptr;
     std::function<void(const TZxCallLog &)> m_log;
     mutable std::mutex m_sessionsLock;
