@@ -1,7 +1,9 @@
 // The self-update against the real server in update-centre mode: the version check and
 // its question, the chunked download, the signature, the unpacking and the restart
 // script, and the archives and downloads that must never reach the program's folder.
+#include "dmqiraclientdatas.h"
 #include "dmzxupdates.h"
+#include "fmqiraclientmains.h"
 #include "fmupdateforms.h"
 #include "frmzxupdates.h"
 #include "qiraserverhost.h"
@@ -18,6 +20,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -262,6 +265,8 @@ private slots:
     void acceptedUpdateEndToEnd();
     void startUpWindow_data();
     void startUpWindow();
+    void mainWindowSignsInAfterTheCheck_data();
+    void mainWindowSignsInAfterTheCheck();
     void windowsScriptAndProtocols();
 
 private:
@@ -449,6 +454,8 @@ void TestUpdates::refusedUpdatesTouchNothing_data()
     QTest::newRow("download one byte short")
         << "short" << "2.3.18" << "Копирование файла\rФайл не совпадает по длине с первичным файлом!\rРазмер файла-источника: ";
     QTest::newRow("download cut off") << "cut" << "2.3.18" << "Копирование файлаERemote";
+    QTest::newRow("a chunk longer than asked for") << "long" << "2.3.18" << "Копирование файлаERemoteProtocolError";
+    QTest::newRow("a size past any archive") << "huge" << "2.3.18" << "больше допустимого";
 }
 
 void TestUpdates::refusedUpdatesTouchNothing()
@@ -480,16 +487,22 @@ void TestUpdates::refusedUpdatesTouchNothing()
         changed[changed.size() / 2] = char(changed.at(changed.size() / 2) ^ 1);
         writeFile(fx.archivePath(QStringLiteral("2.3.18")), changed);
     }
-    if (archive == QStringLiteral("short") || archive == QStringLiteral("cut")) {
+    const QStringList faults{QStringLiteral("short"), QStringLiteral("cut"), QStringLiteral("long"), QStringLiteral("huge")};
+    if (faults.contains(archive)) {
         fx.proxy->setCutMidReply(archive == QStringLiteral("cut"));
         fx.proxy->setReplyHook([&archive](const WireProxy::Call &call, TZxRemoteMessage &reply) {
-            if (call.method != QStringLiteral("GetFileFromServer") || call.integer(QStringLiteral("PosFrom")) == 0)
-                return true;
-            if (archive == QStringLiteral("cut"))
-                return false;
-            for (TZxParam &param : reply.Params)
-                if (param.Name() == ZxReturnValueName)
-                    param.SetBytes(param.AsBytes().chopped(1));
+            for (TZxParam &param : reply.Params) {
+                if (param.Name() != ZxReturnValueName)
+                    continue;
+                if (archive == QStringLiteral("huge") && call.method == QStringLiteral("GetFileSizeUpdate"))
+                    param.SetString(QStringLiteral("999999999999"));
+                if (call.method != QStringLiteral("GetFileFromServer") || call.integer(QStringLiteral("PosFrom")) == 0)
+                    continue;
+                if (archive == QStringLiteral("cut"))
+                    return false;
+                param.SetBytes(archive == QStringLiteral("short") ? param.AsBytes().chopped(1)
+                                                                   : param.AsBytes() + QByteArray(4096, 'x'));
+            }
             return true;
         });
     }
@@ -614,6 +627,39 @@ void TestUpdates::startUpWindow()
     QCOMPARE(clock.elapsed() >= 250, centre != QStringLiteral("none"));
     QVERIFY(!TdmZxUpdates::Restarting());
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestUpdates::mainWindowSignsInAfterTheCheck_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("no newer version") << true << QStringList();
+    QTest::newRow("update centre unreachable") << false << QStringList{"info"};
+}
+
+void TestUpdates::mainWindowSignsInAfterTheCheck()
+{
+    QFETCH(bool, reachable);
+    QFETCH(QStringList, boxes);
+    UpdateFixture fx;
+    fx.store->bootstrapAdministrator(QStringLiteral("admin"), TextMD5(QStringLiteral("admin")));
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = reachable ? fx.host->HttpPort() : closed.serverPort();
+    closed.close();
+    WriteSettingsEntry(QStringLiteral("App"), QStringLiteral("UpdateCentre"),
+                       QStringLiteral("{\"Server\": \"127.0.0.1\", \"Port\": \"%1\"}").arg(port));
+    WriteSettingsEntry(QStringLiteral("ConnectionSettings"), QStringLiteral("TfmQiraClientMain"),
+                       QStringLiteral("{\"CliSettings\":{\"Server\":\"127.0.0.1\",\"Port\":\"%1\",\"Protocol\":\"TCP\"}}")
+                           .arg(fx.host->TcpPort()));
+    WriteSettingsEntry(QStringLiteral("ConnectionSettings"), QStringLiteral("TfmZxLogins"),
+                       QStringLiteral("{\"Auth\":{\"SaveAuth\":\"1\",\"Login\":\"admin\",\"Password\":\"admin\"}}"));
+    RecordingResponder responder;
+    QPointer<TfmQiraClientMain> window = new TfmQiraClientMain;
+    QCOMPARE(kinds(responder), boxes);
+    QVERIFY(window->dmQiraClientDatas);
+    QVERIFY(window->dmQiraClientDatas->cnQiraCli.Connected());
+    delete window;
 }
 
 void TestUpdates::windowsScriptAndProtocols()

@@ -36,6 +36,13 @@ bool TQiraRangeDownload::Run(QIODevice &file, const QString &fileName, qint64 si
             throw ERemoteConnectionError(QStringLiteral("Соединение с сервером было восстановлено во время "
                                                         "получения файла; файл не получен, повторите"));
         const QByteArray bytes = sp.ParamByName(ZxReturnValueName).AsBytes();
+        // Never more than was asked for: a server cannot make the file grow past its size.
+        if (bytes.size() > to - from + 1)
+            throw ERemoteProtocolError(QStringLiteral("Сервер прислал %1 байт вместо не более %2 (позиции %3–%4)")
+                                           .arg(bytes.size())
+                                           .arg(to - from + 1)
+                                           .arg(from)
+                                           .arg(to));
         for (qint64 written = 0; written < bytes.size();) {
             const qint64 count = qMin(Piece, qint64(bytes.size()) - written);
             if (file.write(bytes.constData() + written, count) != count) {

@@ -29,7 +29,8 @@ struct TQiraRangeDownload
 
     // Fetches size bytes into file. A failed write is told with ShowMessage and ends the
     // download (false); the caller's size check then names the damage. Raises EZxError
-    // for a failed call, and ERemoteConnectionError when the connection was renewed
-    // between two chunks, since the pieces must come from one session.
+    // for a failed call, ERemoteProtocolError for a chunk longer than asked for, and
+    // ERemoteConnectionError when the connection was renewed between two chunks, since
+    // the pieces must come from one session.
     bool Run(QIODevice &file, const QString &fileName, qint64 size, TQiraEventPump &pump) const;
 };

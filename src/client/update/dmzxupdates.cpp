@@ -260,6 +260,17 @@ void TdmZxUpdates::CheckVersion()
     if (sizeText.isEmpty())
         return;
     const qint64 size = TextToInt64(sizeText);
+    // An archive is never larger than what it may unpack to; a bigger size would only fill the disk.
+    const qint64 largest = TZxUnzipLimits().MaxTotalSize;
+    if (size > largest) {
+        ErrorBox(UpdateTitle
+                 + QStringLiteral("Размер файла обновления (%1 байт) больше допустимого (%2 байт). Обновление не "
+                                  "установлено.\rИмя файла: ")
+                       .arg(size)
+                       .arg(largest)
+                 + name);
+        return;
+    }
     const QString fileName = QDir(ProgramDir).filePath(QStringLiteral("tmp/") + localName(name));
     // Without a signature nothing is worth downloading.
     const QByteArray signature = GetSignature();
