@@ -665,16 +665,12 @@ void TestUpdates::mainWindowSignsInAfterTheCheck()
 void TestUpdates::windowsScriptAndProtocols()
 {
     QCOMPARE(TdmZxUpdates::ScriptName(true), QStringLiteral("update.bat"));
-    const QStringList lines = TdmZxUpdates::ScriptLines(QStringLiteral("C:/Program Files/Qira/tmp/new"),
-                                                        QStringLiteral("C:/Program Files/Qira"),
-                                                        QStringLiteral("C:/Program Files/Qira/qira-client.exe"), true);
-    QCOMPARE(lines.size(), 5);
-    QCOMPARE(lines.at(0), QStringLiteral("echo on"));
-    QCOMPARE(lines.at(1), QStringLiteral("echo 'After 6 seconds, the program will be updated'"));
-    QCOMPARE(lines.at(2), QStringLiteral("timeout 6"));
-    QVERIFY2(lines.at(3).startsWith(QStringLiteral("xcopy /E /y \"")) && lines.at(3).contains(QStringLiteral("new")),
-             qPrintable(lines.at(3)));
-    QVERIFY(lines.at(4).contains(QStringLiteral("qira-client.exe")));
+    QCOMPARE(TdmZxUpdates::ScriptLines(QStringLiteral("C:/Program Files/Qira/tmp/new"), QStringLiteral("C:/Program Files/Qira/"),
+                                       QStringLiteral("C:/Program Files/Qira/qira-client.exe"), true),
+             (QStringList{QStringLiteral("echo on"), QStringLiteral("echo 'After 6 seconds, the program will be updated'"),
+                          QStringLiteral("timeout 6"),
+                          QStringLiteral("xcopy /E /y \"C:\\Program Files\\Qira\\tmp\\new\\*.*\" \"C:\\Program Files\\Qira\""),
+                          QStringLiteral("\"C:\\Program Files\\Qira\\qira-client.exe\"")}));
 
     QCOMPARE(TfrmZxUpdates::ProtocolParam(QStringLiteral("TCP")), QStringLiteral("Protocol=tcp/ip"));
     QCOMPARE(TfrmZxUpdates::ProtocolParam(QStringLiteral("HTTP")), QStringLiteral("Protocol=http"));

@@ -315,16 +315,16 @@ QString TdmZxUpdates::ScriptName(bool windows) { return windows ? QStringLiteral
 QStringList TdmZxUpdates::ScriptLines(const QString &DirFrom, const QString &programDir, const QString &programFile,
                                       bool windows)
 {
-    const QString from = QDir(DirFrom).absolutePath();
-    const QString to = QDir(programDir).absolutePath();
+    const QString from = QDir::cleanPath(DirFrom);
+    const QString to = QDir::cleanPath(programDir);
     if (windows) {
-        // Quoted, unlike a bare folder, so that a program under "Program Files" updates too.
-        const auto quoted = [](const QString &text) { return u'"' + text + u'"'; };
+        // Quoted, unlike a bare folder, so that a program under "Program Files" updates too;
+        // the target without its last backslash, which would escape the closing quote.
+        const auto quoted = [](const QString &path) { return u'"' + QString(path).replace(u'/', u'\\') + u'"'; };
         return {QStringLiteral("echo on"), QStringLiteral("echo 'After 6 seconds, the program will be updated'"),
                 QStringLiteral("timeout 6"),
-                QStringLiteral("xcopy /E /y ") + quoted(QDir::toNativeSeparators(from + QStringLiteral("/*.*"))) + u' '
-                    + quoted(QDir::toNativeSeparators(to + u'/')),
-                quoted(QDir::toNativeSeparators(programFile))};
+                QStringLiteral("xcopy /E /y ") + quoted(from + QStringLiteral("/*.*")) + u' ' + quoted(to),
+                quoted(programFile)};
     }
     return {QStringLiteral("#!/bin/sh"),
             QStringLiteral("set -x"),

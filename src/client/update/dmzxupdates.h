@@ -65,7 +65,8 @@ public:
     static qint64 CalcVerInt64(const QString &Version);
     static qint32 ProgressScale(qint64 Pos, qint64 Max);
 
-    // The restart script for Windows (update.bat) or a POSIX shell (update.sh).
+    // The restart script for Windows (update.bat) or a POSIX shell (update.sh); the
+    // folders and the program are absolute paths.
     static QString ScriptName(bool windows);
     static QStringList ScriptLines(const QString &DirFrom, const QString &programDir, const QString &programFile,
                                    bool windows);
