@@ -1,13 +1,15 @@
 # Shared by the demo and screenshot scripts: start a demo server, point the client at it.
-# Expects build_dir to be set; sets demo_dir, port and server_pid.
+# Expects build_dir to be set; sets demo_dir, port, http_port and server_pid. The server
+# is also the demo's update centre, over demo_dir/updates (empty: no newer version).
 
 start_demo_server() {
   port="${QIRA_DEMO_PORT:-2110}"
-  local http_port="${QIRA_DEMO_HTTP_PORT:-2180}"
+  http_port="${QIRA_DEMO_HTTP_PORT:-2180}"
   demo_dir="$build_dir/demo"
   rm -rf "$demo_dir"
-  mkdir -p "$demo_dir/repository"
+  mkdir -p "$demo_dir/repository" "$demo_dir/updates"
   "$build_dir/src/apps/qira-server" --demo --data "$demo_dir/data" --port "$port" --http-port "$http_port" \
+    --update-dir "$demo_dir/updates" \
     >"$demo_dir/server.log" 2>&1 &
   server_pid=$!
   trap 'kill "$server_pid" 2>/dev/null || true' EXIT
@@ -26,6 +28,8 @@ write_client_settings() {
   local repository
   repository="$(cd "$demo_dir/repository" && pwd)"
   {
+    echo "[App]"
+    echo "UpdateCentre={\"Server\":\"localhost\",\"Port\":\"$http_port\",\"Protocol\":\"HTTP\"}"
     echo "[ConnectionSettings]"
     echo "TfmQiraClientMain={\"CliSettings\":{\"Server\":\"localhost\",\"Port\":\"$port\",\"Protocol\":\"TCP\",\"DirProj\":\"$repository\"}}"
     if [ "${1:-}" = remember ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a local document server with a fresh demo
-# store and opens the client signed in to it. Closing the client stops the server.
+# store (and the demo's update centre) and opens the client signed in to it. Closing the
+# client stops the server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-lib.sh
@@ -13,5 +14,6 @@ cmake --build "$build_dir" -j2 --target qira-server-app qira-client-app
 start_demo_server
 write_client_settings remember
 echo "Demo server on localhost:$port (process $server_pid, log: $demo_dir/server.log)."
+echo "Its update centre serves $demo_dir/updates, where no newer version is published."
 echo "Demo sign-in (demo only): admin / admin (administrator), user / user (ordinary user)."
 "$build_dir/src/apps/qira-client"

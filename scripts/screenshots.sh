@@ -2,7 +2,8 @@
 # Takes screenshots of the client against a demo server on a virtual screen:
 # the login window, the main window after the sign-in, a file taken into work and a
 # branch fetch in progress, the list after twenty reloads, the context menus for an
-# administrator and for an ordinary user. Writes build/screenshots/.
+# administrator and for an ordinary user, the start-up update window asking about a
+# newer version and downloading it. Writes build/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/demo-lib.sh
@@ -11,7 +12,7 @@ build_dir="${QIRA_BUILD_DIR:-build}"
 if [ -z "${QIRA_ON_VIRTUAL_SCREEN:-}" ]; then
   QIRA_EXTRA_PACKAGES="xvfb xauth x11-utils imagemagick" bash scripts/deps.sh
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$build_dir" -j2 --target qira-server-app qira-client-app qira_shoot_main
+  cmake --build "$build_dir" -j2 --target qira-server-app qira-client-app qira_shoot_main qira_shoot_update
   QIRA_ON_VIRTUAL_SCREEN=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0"
 fi
 
@@ -46,4 +47,7 @@ write_client_settings remember
 write_client_settings remember user
 "$build_dir/tests/e2e/qira_shoot_main" --settings "$build_dir/src/apps/qira-client.ini" --out "$shots" \
   --menus-only -user >"$shots/driver-user.log" 2>&1 || { cat "$shots/driver-user.log"; exit 1; }
+# The start-up update window: its question and a download in progress.
+"$build_dir/tests/e2e/qira_shoot_update" --out "$shots" >"$shots/update-driver.log" 2>&1 || {
+  cat "$shots/update-driver.log"; exit 1; }
 echo "Screenshots in $shots"

@@ -176,17 +176,20 @@ TZxRemoteMessage TZxDispatcher::connect(const TZxRemoteMessage &request, TZxRequ
     const bool tcp = origin.Transport == tcpTransport;
     if (tcp && origin.Session)
         throw ERemoteProtocolError(QStringLiteral("Соединение уже подключено"));
-    if (!m_authenticator)
+    const bool signIn = !request.UserName.isEmpty() || m_openClasses.isEmpty();
+    if (signIn && !m_authenticator)
         throw EZxError(ZxRemoteClass::AuthError, QStringLiteral("Сервер не принимает подключений"));
-    TZxSessionInfo info = m_authenticator->Authenticate(request.UserName, request.Password);
+    TZxSessionInfo info = signIn ? m_authenticator->Authenticate(request.UserName, request.Password) : TZxSessionInfo();
     if (!info.SessionStart.isValid())
         info.SessionStart = QDateTime::currentDateTime();
     auto session = std::make_shared<TZxServerSession>(newToken(), request.UserName, std::move(info),
-                                                      origin.Transport);
+                                                      origin.Transport, signIn);
     if (tcp) {
         origin.Session = session;
     } else {
         std::lock_guard lock(m_sessionsLock);
+        if (!signIn)
+            makeRoomForOpenSession();
         m_sessions.insert(session->Token(), session);
     }
     TZxRemoteMessage reply;
@@ -195,6 +198,25 @@ TZxRemoteMessage TZxDispatcher::connect(const TZxRemoteMessage &request, TZxRequ
     reply.Version = qMin(request.Version, ZxProtocolVersion);
     reply.Session = session->Token();
     return reply;
+}
+
+void TZxDispatcher::makeRoomForOpenSession()
+{
+    int open = 0;
+    for (const auto &session : std::as_const(m_sessions))
+        open += session->SignedIn() ? 0 : 1;
+    while (open >= m_maxOpenSessions) {
+        auto oldest = m_sessions.end();
+        for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
+            if (!it.value()->SignedIn() && !it.value()->InUse()
+                && (oldest == m_sessions.end() || it.value()->IdleMs() > oldest.value()->IdleMs()))
+                oldest = it;
+        if (oldest == m_sessions.end())
+            throw EZxError(ZxRemoteClass::ServerError,
+                           QStringLiteral("Слишком много подключений без входа в систему, повторите позже"));
+        m_sessions.erase(oldest);
+        --open;
+    }
 }
 
 TZxRemoteMessage TZxDispatcher::disconnect(const TZxRemoteMessage &request, TZxRequestOrigin &origin)
@@ -241,6 +263,11 @@ TZxRemoteMessage TZxDispatcher::call(const TZxRemoteMessage &request, TZxRequest
     InUseScope inUse(*session);
     log.User = session->UserName();
 
+    // Checked before the method is looked up, so that a connection without sign-in
+    // learns nothing of the other classes, not even which methods exist.
+    if (!session->SignedIn() && !m_openClasses.contains(request.Method.section(u'.', 0, -2)))
+        throw EZxError(ZxRemoteClass::AuthError,
+                       QStringLiteral("Метод \"%1\" доступен только после входа в систему").arg(request.Method));
     const auto found = m_methods.constFind(request.Method);
     if (found == m_methods.constEnd())
         throw EZxError(ZxRemoteClass::UnknownMethod,

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -33,7 +34,15 @@ public:
                    const QList<TZxParamDef> &params, TZxRemoteMethod::THandler handler);
     bool HasMethod(const QString &fullName) const { return m_methods.contains(fullName); }
 
-    // Not owned. Without one every connect is refused.
+    // Opens a class to connections without sign-in: a connect with an empty user name is
+    // then accepted without the authenticator, and such a connection may call the
+    // methods of the open classes and nothing else.
+    void OpenWithoutSignIn(const QString &className) { m_openClasses.insert(className); }
+    // The HTTP sessions without sign-in kept at once: anybody can open them, so a new one
+    // beyond the bound ends the one unused the longest.
+    void SetMaxOpenSessions(int count) { m_maxOpenSessions = count; }
+
+    // Not owned. Without one every connect that needs a sign-in is refused.
     void SetAuthenticator(TZxAuthenticator *authenticator) { m_authenticator = authenticator; }
     // Called once per request on the thread that handled it.
     void SetCallLog(std::function<void(const TZxCallLog &)> log) { m_log = std::move(log); }
@@ -54,10 +63,14 @@ private:
     TZxRemoteMessage call(const TZxRemoteMessage &request, TZxRequestOrigin &origin, TZxCallLog &log);
     TZxRemoteMessage disconnect(const TZxRemoteMessage &request, TZxRequestOrigin &origin);
     std::shared_ptr<TZxServerSession> enterSession(const TZxRequestOrigin &origin);
+    // Under m_sessionsLock.
+    void makeRoomForOpenSession();
     QByteArray encode(TZxRemoteMessage &reply, bool framed, qint64 maxReplySize);
     void writeLog(const TZxCallLog &log);
 
     QHash<QString, TZxRemoteMethod> m_methods;
+    QSet<QString> m_openClasses;
+    int m_maxOpenSessions = 4096;
     TZxAuthenticator *m_authenticator = nullptr;
     std::function<void(const TZxCallLog &)> m_log;
     mutable std::mutex m_sessionsLock;

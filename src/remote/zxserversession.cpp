@@ -12,9 +12,9 @@ qint64 nowMs()
 } // namespace
 
 TZxServerSession::TZxServerSession(QString token, QString userName, TZxSessionInfo info,
-                                   QString transport)
+                                   QString transport, bool signedIn)
     : m_token(std::move(token)), m_userName(std::move(userName)),
-      m_transport(std::move(transport)), m_info(std::move(info)), m_lastUse(nowMs())
+      m_transport(std::move(transport)), m_signedIn(signedIn), m_info(std::move(info)), m_lastUse(nowMs())
 {
 }
 

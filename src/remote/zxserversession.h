@@ -17,12 +17,15 @@
 class TZxServerSession
 {
 public:
-    TZxServerSession(QString token, QString userName, TZxSessionInfo info, QString transport);
+    // signedIn is false for a connection accepted without sign-in, which may call only
+    // the classes its dispatcher leaves open.
+    TZxServerSession(QString token, QString userName, TZxSessionInfo info, QString transport, bool signedIn = true);
 
     const QString &Token() const { return m_token; }
     // The login the client connected with.
     const QString &UserName() const { return m_userName; }
     const QString &Transport() const { return m_transport; }
+    bool SignedIn() const { return m_signedIn; }
 
     // Only while holding CallLock().
     TZxSessionInfo &Info() { return m_info; }
@@ -43,6 +46,7 @@ private:
     const QString m_token;
     const QString m_userName;
     const QString m_transport;
+    const bool m_signedIn;
     TZxSessionInfo m_info;
     std::map<std::type_index, std::unique_ptr<TZxConnectionState>> m_states;
     std::mutex m_callLock;

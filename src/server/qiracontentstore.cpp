@@ -138,19 +138,7 @@ qint64 TQiraContentStore::sizeOf(const QString &key) const
 
 QByteArray TQiraContentStore::read(const QString &key, qint64 from, qint64 to) const
 {
-    QFile file(pathOf(key));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EQiraStoreError(QStringLiteral("Содержимое файла не найдено в хранилище (%1)").arg(key));
-    const qint64 size = file.size();
-    if (from >= size || to < from)
-        return {};
-    const qint64 last = qMin(to, size - 1);
-    if (!file.seek(from))
-        throw EQiraStoreError(QStringLiteral("Ошибка чтения содержимого (%1)").arg(key));
-    const QByteArray bytes = file.read(last - from + 1);
-    if (bytes.size() != last - from + 1)
-        throw EQiraStoreError(QStringLiteral("Ошибка чтения содержимого (%1)").arg(key));
-    return bytes;
+    return QiraReadRange(pathOf(key), from, to, key);
 }
 
 void TQiraContentStore::remove(const QString &key)
@@ -175,4 +163,29 @@ QStringList TQiraContentStore::keys() const
 QString TQiraContentStore::keyOf(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+void QiraRequireRange(qint64 from, qint64 to)
+{
+    if (from < 0 || to < 0)
+        throw EQiraRequestError(QStringLiteral("Недопустимый диапазон байт %1–%2").arg(from).arg(to));
+    if (to >= from && to - from >= QiraMaxRangePart) // no +1: from 0 to the largest number would overflow
+        throw EQiraRequestError(QStringLiteral("Запрошено больше %1 байт за один вызов").arg(QiraMaxRangePart));
+}
+
+QByteArray QiraReadRange(const QString &path, qint64 from, qint64 to, const QString &what)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        throw EQiraStoreError(QStringLiteral("Содержимое файла не найдено в хранилище (%1)").arg(what));
+    const qint64 size = file.size();
+    if (from >= size || to < from)
+        return {};
+    const qint64 last = qMin(to, size - 1);
+    if (!file.seek(from))
+        throw EQiraStoreError(QStringLiteral("Ошибка чтения содержимого (%1)").arg(what));
+    const QByteArray bytes = file.read(last - from + 1);
+    if (bytes.size() != last - from + 1)
+        throw EQiraStoreError(QStringLiteral("Ошибка чтения содержимого (%1)").arg(what));
+    return bytes;
 }

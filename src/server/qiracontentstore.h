@@ -4,6 +4,17 @@
 #include <QString>
 #include <QStringList>
 
+// The largest range one GetFilePart-style call may ask for: a download asks for 1048577
+// bytes at most; a little room for other clients.
+inline constexpr qint64 QiraMaxRangePart = 16 * 1024 * 1024 + 1;
+
+// A byte range of a file as the chunked downloads ask for it: from offset `from` through
+// `to` (inclusive), cut at the file's end, empty past it. QiraRequireRange refuses
+// negative ends and ranges over QiraMaxRangePart (EQiraRequestError); QiraReadRange
+// throws EQiraStoreError naming `what` when the file cannot be read.
+void QiraRequireRange(qint64 from, qint64 to);
+QByteArray QiraReadRange(const QString &path, qint64 from, qint64 to, const QString &what);
+
 // The bytes of every version, in a content folder under the data folder, each stored
 // once under the SHA-256 digest of its bytes: content/ab/abcdef…. A file is written
 // under tmp/, flushed to disk and renamed into place, so that a crash at any moment

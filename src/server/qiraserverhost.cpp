@@ -25,6 +25,13 @@ TQiraServerHost::TQiraServerHost(TQiraStore &store, TZxServerOptions options, TL
 
 TQiraServerHost::~TQiraServerHost() { Stop(); }
 
+void TQiraServerHost::ServeUpdateCentre(const QString &dir)
+{
+    m_updateCentre = std::make_unique<TQiraUpdateCentre>(dir);
+    for (Transport *transport : {&m_tcp, &m_http})
+        m_updateCentre->Register(transport->dispatcher);
+}
+
 void TQiraServerHost::Start()
 {
     try {

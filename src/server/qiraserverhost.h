@@ -2,6 +2,7 @@
 
 #include "qiraauthenticator.h"
 #include "qiraservermethods.h"
+#include "qiraupdatecentre.h"
 #include "zxcalllog.h"
 #include "zxdispatcher.h"
 #include "zxremoteserver.h"
@@ -27,6 +28,10 @@ public:
     TQiraServerHost(const TQiraServerHost &) = delete;
     TQiraServerHost &operator=(const TQiraServerHost &) = delete;
 
+    // Serves the update centre over the releases in dir beside the document server, on
+    // the same ports; before Start. Raises EZxError when the folder does not exist.
+    void ServeUpdateCentre(const QString &dir);
+
     // Raises EZxError ("ERemoteListenError") when a port cannot be opened.
     void Start();
     // Closes every connection and waits for running calls to end.
@@ -46,6 +51,7 @@ private:
     };
 
     TQiraAuthenticator m_authenticator;
+    std::unique_ptr<TQiraUpdateCentre> m_updateCentre;
     TZxServerOptions m_options;
     Transport m_tcp;
     Transport m_http;

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr qint64 MaxRowsPerPage = 500000;
-// A download asks for 1048577 bytes at most; a little room for other clients.
-constexpr qint64 MaxPart = 16 * 1024 * 1024 + 1;
 
 QString likePattern(const QString &text)
 {
@@ -716,10 +714,7 @@ QByteArray TQiraSqlStore::readFilePart(const TQiraSession &session, const QStrin
 {
     const FileInfo file = visibleFileOrThrow(session, fileId);
     requireFileRead(session, file);
-    if (from < 0 || to < 0)
-        throw EQiraRequestError(QStringLiteral("Недопустимый диапазон байт %1–%2").arg(from).arg(to));
-    if (to >= from && to - from >= MaxPart) // no +1: from 0 to the largest number would overflow
-        throw EQiraRequestError(QStringLiteral("Запрошено больше %1 байт за один вызов").arg(MaxPart));
+    QiraRequireRange(from, to);
     if (file.contentKey.isEmpty() || to < from)
         return {};
     return m_content.read(file.contentKey, from, to);

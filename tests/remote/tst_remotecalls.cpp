@@ -6,7 +6,9 @@
 #include <QTest>
 
 #include <limits>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -69,6 +71,7 @@ private slots:
     void clientReplyBound_data() { addTransportRows(); }
     void clientReplyBound();
     void httpSessionExpires();
+    void openSessionsAreBounded();
     void httpReconnectsAfterIdleClose();
     void lostSessionIsRenewed_data();
     void lostSessionIsRenewed();
@@ -448,6 +451,30 @@ void TestRemoteCalls::httpSessionExpires()
     const int sessions = m_fx->dispatcher.HttpSessionCount();
     other->Close();
     QCOMPARE(m_fx->dispatcher.HttpSessionCount(), sessions - 1);
+}
+
+void TestRemoteCalls::openSessionsAreBounded()
+{
+    RemoteFixture fx;
+    fx.dispatcher.OpenWithoutSignIn(QStringLiteral("TTest"));
+    fx.dispatcher.SetMaxOpenSessions(2);
+    auto signedIn = fx.open(QStringLiteral("http"));
+    std::vector<std::unique_ptr<TZxConnection>> open;
+    for (int i = 0; i < 3; ++i) {
+        auto connection = std::make_unique<TZxConnection>();
+        // No User_Name, no Password: a connection without sign-in.
+        connection->Params() = RemoteFixture::params(QStringLiteral("http"), fx.port(QStringLiteral("http"))).mid(0, 4);
+        connection->Open();
+        open.push_back(std::move(connection));
+        QTest::qWait(5);
+    }
+    // The third one without sign-in ended the one unused the longest; signed-in sessions
+    // do not count and stay.
+    QCOMPARE(fx.dispatcher.HttpSessionCount(), 3);
+    QCOMPARE(expectFailure([&] { RemoteFixture::echo(*open[0], QStringLiteral("x")); }), ZxRemoteClass::NotConnected);
+    QCOMPARE(RemoteFixture::echo(*open[1], QStringLiteral("y")), QStringLiteral("y"));
+    QCOMPARE(RemoteFixture::echo(*open[2], QStringLiteral("z")), QStringLiteral("z"));
+    QCOMPARE(RemoteFixture::echo(*signedIn, QStringLiteral("s")), QStringLiteral("s"));
 }
 
 void TestRemoteCalls::httpReconnectsAfterIdleClose()

@@ -1,3 +1,4 @@
+#include "dmzxupdates.h"
 #include "fmqiraclientmains.h"
 #include "zxapplication.h"
 #include "zxerror.h"
@@ -20,8 +21,12 @@ int main(int argc, char **argv)
     SetWaitCursor(&waitCursor);
 
     QPointer<TfmQiraClientMain> mainWindow = new TfmQiraClientMain;
-    mainWindow->show();
-    const int result = app.exec();
+    // After an accepted update the restart script waits for this process to end.
+    int result = 0;
+    if (!TdmZxUpdates::Restarting()) {
+        mainWindow->show();
+        result = app.exec();
+    }
 
     try {
         root.Destr();

@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QMutex>
@@ -192,6 +193,10 @@ int main(int argc, char **argv)
         {QStringLiteral("init-admin"),
          QStringLiteral("Create an administrator with this login, the password read from standard input, and exit."),
          QStringLiteral("LOGIN")},
+        {QStringLiteral("update-dir"),
+         QStringLiteral("Also serve the update centre (TdmZxUpdateServerClasses) on the same ports, with the signed "
+                        "releases of this folder: DIR/<product>/<system>/<type>-<version>.zip and .zip.sig."),
+         QStringLiteral("DIR")},
         {QStringLiteral("default-rights"),
          QStringLiteral("Rights on branches without grants: a comma list of rtree, wtree, admtree, rfile, wfile, "
                         "rmyfile, or none (rtree,rfile)."),
@@ -262,6 +267,13 @@ int main(int argc, char **argv)
         QMutexLocker lock(&logLock);
         say(line);
     });
+    if (parser.isSet(QStringLiteral("update-dir"))) {
+        try {
+            host->ServeUpdateCentre(parser.value(QStringLiteral("update-dir")));
+        } catch (const EZxError &error) {
+            fail(QStringLiteral("--update-dir: ") + error.message());
+        }
+    }
     try {
         host->Start();
     } catch (const EZxError &error) {
@@ -272,6 +284,8 @@ int main(int argc, char **argv)
     }
     quitOnSignals(app);
     const QString address = serverOptions.Address.toString();
+    if (parser.isSet(QStringLiteral("update-dir")))
+        say(QStringLiteral("Update centre: releases from %1").arg(QDir(parser.value(QStringLiteral("update-dir"))).absolutePath()));
     say(QStringLiteral("qira-server %1 serving %2: tcp %3:%4, %5 %6")
             .arg(TQiraServerMethods::Version(), store->dataDir(), address)
             .arg(host->TcpPort())

@@ -4,6 +4,7 @@
 
 #include "qiraclientview.h"
 #include "qiraeventpump.h"
+#include "qirarangedownload.h"
 #include "qiraserverclass.h"
 #include "zxbase.h"
 #include "zxerror.h"
@@ -90,46 +91,25 @@ bool TdmQiraClientDatas::GetBigFile(const QString &FileNameInp, const QString &F
             }
             position(0);
             pump.Now();
-            TZxStoredProc sp(&cnQiraCli, QiraMethod(QStringLiteral("GetFilePart")));
-            quint64 session = 0;
-            for (qint64 i = 0; i < chunks; ++i) {
+            TQiraRangeDownload download;
+            download.Connection = &cnQiraCli;
+            download.Method = QiraMethod(QStringLiteral("GetFilePart"));
+            download.Chunk = DownloadChunk;
+            download.Piece = ProgressPiece;
+            download.AddParams = [&FileID](TZxStoredProc &sp) {
+                sp.AddParam(QStringLiteral("FileID"), TZxParamType::String).SetString(FileID);
+            };
+            download.ChunkStarting = [&](qint64 i) {
                 showSended(m_view, i * DownloadChunk);
                 position(ProgressScale(i, chunks - 1));
-                pump.Pump();
-                const qint64 from = i * DownloadChunk + (i > 0 ? 1 : 0);
-                if (from > FileSize)
-                    break;
-                const qint64 to = qMin((i + 1) * DownloadChunk, FileSize);
-                sp.Close();
-                sp.AddParam(QStringLiteral("FileID"), TZxParamType::String).SetString(FileID);
-                sp.AddParam(QStringLiteral("PosFrom"), TZxParamType::Int64).SetLargeInt(from);
-                sp.AddParam(QStringLiteral("PosTo"), TZxParamType::Int64).SetLargeInt(to);
-                sp.ExecProc();
-                // The pieces of one file come from one session: after a renewal between
-                // them a new version may have been checked in meanwhile.
-                if (i == 0)
-                    session = cnQiraCli.OpenCount();
-                else if (cnQiraCli.OpenCount() != session)
-                    throw ERemoteConnectionError(QStringLiteral("Соединение с сервером было восстановлено во время "
-                                                                "получения файла; файл не получен, повторите"));
-                const QByteArray bytes = sp.ParamByName(ZxReturnValueName).AsBytes();
-                // Written in one block; a failure is told once and ends the fetch, and the
-                // size check below names the damage.
-                if (file.write(bytes) != bytes.size()) {
-                    const EInOutError error(QStringLiteral("Ошибка записи файла \"%1\": %2").arg(FileNameInp, file.errorString()));
-                    ShowMessage(error.className() + QStringLiteral(": ") + error.message());
-                    break;
-                }
-                if (chunks == 1) {
-                    for (qint64 written = 0; written < bytes.size();) {
-                        written += qMin(ProgressPiece, qint64(bytes.size()) - written);
-                        position(ProgressScale(written, FileSize));
-                        pump.Pump();
-                    }
-                }
-                showSended(m_view, to);
-                pump.Pump();
-            }
+            };
+            download.PieceWritten = [&](qint64, qint64 written) {
+                if (chunks == 1)
+                    position(ProgressScale(written, FileSize));
+            };
+            download.ChunkDone = [this](qint64 to) { showSended(m_view, to); };
+            // A failed write has been told; the size check below names the damage.
+            download.Run(file, FileNameInp, FileSize, pump);
             pump.Now();
             file.flush();
             const qint64 actual = file.size();

@@ -6,6 +6,7 @@
 #include "dmqiraclientdatas.h"
 #include "dmzxdataclient.h"
 #include "fmqirafilter.h"
+#include "fmupdateforms.h"
 #include "fmzxlogin.h"
 #include "folderdialog.h"
 #include "frmzxtrees.h"
@@ -568,6 +569,8 @@ void TfmQiraClientMain::alCommandsUpdate()
 void TfmQiraClientMain::startUp()
 {
     RunUpdateCheck();
+    if (m_ending)
+        return;
     RestoreSettings();
     dmQiraClientDatas = new TdmQiraClientDatas(this, this);
     filesModel = new TZxDatasetModel(dmQiraClientDatas->iqFiles, this);
@@ -604,7 +607,13 @@ void TfmQiraClientMain::startUp()
         tmRun->start();
 }
 
-void TfmQiraClientMain::RunUpdateCheck() {}
+void TfmQiraClientMain::RunUpdateCheck()
+{
+    // An accepted update has asked the program to end inside the modal window, where that
+    // request stops nothing: start-up ends here instead.
+    if (!TfmUpdateForms::RunAtStart(this))
+        ProgramEnding();
+}
 
 void TfmQiraClientMain::keyPressEvent(QKeyEvent *event)
 {
