@@ -596,6 +596,10 @@ void TQiraSqlStore::applyFileModify(const TQiraSession &session, const TQiraRowC
             const QString target = ZxTrim(v.toString());
             if (target == file.treeId)
                 continue;
+            // Its holder's copy and its check-in belong where the file was taken from.
+            if (!ZxTrim(file.workingUser).isEmpty())
+                throw EQiraRightsError(QStringLiteral("Файл \"%1\" взят в работу пользователем %2: перемещать его нельзя")
+                                           .arg(file.fileName, ZxTrim(file.workingUser)));
             const Branch branch = branchOrThrow(target);
             const TQiraRights::Flags flags = flagsAt(session, branch.path);
             if (!flags.wfile)

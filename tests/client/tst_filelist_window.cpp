@@ -1,6 +1,7 @@
 #include "tst_transferfixture.h"
 
 #include "dmzxdataclient.h"
+#include "fmqirabranchpicker.h"
 #include "fmqiraclientmains.h"
 #include "frmzxtrees.h"
 #include "qiracommands.h"
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QMenu>
+#include <QMimeData>
 
 namespace {
 
@@ -78,6 +80,7 @@ private slots:
     void everyMenu();
     void commandPictures();
     void gridLayoutSavedRestoredReset();
+    void filesMoveByDragAndByCommand();
     void menusOpenFromTheKeyboard_data();
     void menusOpenFromTheKeyboard();
 
@@ -930,7 +933,7 @@ void TestFileListWindow::everyCommand()
         {"alCheckFile", "Файловые операции", "Сравнить файл с серверной версией", 13, true},
         {"alFileInfo", "Файловые операции", "Информация о файле", 9, true},
         {"alShowHistory", "Файловые операции", "История файла", 10, true},
-        {"alMoveFile", "Файловые операции", "Переместить файл", -1, false},
+        {"alMoveFile", "Файловые операции", "Переместить файл", -1, true},
         {"alDelFile", "Файловые операции", "Удалить файл", -1, true},
         {"alUndoDelFile", "Файловые операции", "Восстановить удаленный файл", -1, true},
         {"alSaveGrid", "Файловые операции", "Сохранить состояние таблицы", 12, true},
@@ -1262,6 +1265,69 @@ void TestFileListWindow::gridLayoutSavedRestoredReset()
     command("alRestoreGrid");
     QCOMPARE(responder.boxes.size(), 1);
     QCOMPARE(responder.boxes.first().text, QStringLiteral("Сохраненного состояния таблицы нет"));
+}
+
+// Rows of the list dropped onto a branch of the tree move there, and so does the file
+// sent by "Переместить файл" to the branch chosen for it.
+void TestFileListWindow::filesMoveByDragAndByCommand()
+{
+    const QString from = m_server->addBranch(QStringLiteral("Папка до переноса"));
+    const QString to = m_server->addBranch(QStringLiteral("Папка после переноса"));
+    const QString first = m_server->addFile(from, QStringLiteral("первый"), QStringLiteral("txt"), QByteArrayLiteral("1"));
+    const QString second = m_server->addFile(from, QStringLiteral("второй"), QStringLiteral("txt"), QByteArrayLiteral("2"));
+    const QString third = m_server->addFile(from, QStringLiteral("третий"), QStringLiteral("txt"), QByteArrayLiteral("3"));
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("admin"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    selectBranch(from);
+    waitForDeferredFetch();
+    TQiraFileGrid &grid = *window.grFiles;
+    const auto rowOf = [&](const QString &fileId) {
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            if (grid.model()->index(row, grid.ColumnOf(QStringLiteral("fileid"))).data(Qt::EditRole).toString() == fileId)
+                return row;
+        return -1;
+    };
+    const auto branchOf = [this](const QString &fileId) {
+        TQiraFilter filter;
+        filter.FileID = fileId;
+        filter.KolRows = 1;
+        return m_server->server.store->files(m_server->admin, filter, QStringLiteral("iqFileList")).value(0, QStringLiteral("treeid")).toString();
+    };
+
+    // two rows selected and dropped onto the other branch
+    grid.selectionModel()->select(grid.model()->index(rowOf(first), 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    grid.selectionModel()->select(grid.model()->index(rowOf(third), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    std::unique_ptr<QMimeData> dragged(grid.FileDragMimeData());
+    QTreeView *tree = window.frmZxTrees->TreeView;
+    QModelIndex target;
+    for (int row = 0; row < tree->model()->rowCount(); ++row)
+        if (tree->model()->index(row, 0).data().toString() == QStringLiteral("Папка после переноса"))
+            target = tree->model()->index(row, 0);
+    QVERIFY(target.isValid());
+    const QPoint at = tree->visualRect(target).center();
+    QDragEnterEvent enter(at, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(at, Qt::MoveAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree->viewport(), &drop);
+    QTRY_COMPARE(branchOf(first), to);
+    QCOMPARE(branchOf(third), to);
+    QCOMPARE(branchOf(second), from);
+    QTRY_COMPARE(grid.model()->rowCount(), 1);
+
+    // the command: the current file to the branch chosen for it
+    TfmQiraBranchPicker::SetChooser([&to]() -> std::optional<QString> { return to; });
+    grid.setCurrentIndex(grid.model()->index(0, grid.ColumnOf(QStringLiteral("filename"))));
+    window.alCommands->action(QStringLiteral("alMoveFile"))->trigger();
+    TfmQiraBranchPicker::SetChooser({});
+    QCOMPARE(branchOf(second), to);
+    QCOMPARE(grid.model()->rowCount(), 0);
+    QVERIFY(responder.boxes.isEmpty());
 }
 
 // Every image index has a picture that fills its square at any size, and its disabled

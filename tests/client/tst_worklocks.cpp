@@ -48,6 +48,7 @@ private slots:
     void compareWithServer_data();
     void compareWithServer();
     void compareWalk();
+    void moveFiles();
 
 private:
     TdmQiraClientDatas &signIn(const QString &login);
@@ -816,6 +817,54 @@ void TestWorkLocks::compareWalk()
     QCOMPARE(rows.at(1), title + QStringLiteral("файл missing: нет на этом компьютере (") + localPath(files.value(QStringLiteral("missing"))) + u')');
     QVERIFY2(rows.at(2).startsWith(title + QStringLiteral("файл older: старее версии на сервере")), qPrintable(rows.at(2)));
     QCOMPARE(m_view.memo, QStringList{QStringLiteral("Сравнение файлов ветви: файлов 4, отличаются 3")});
+    QVERIFY(responder.boxes.isEmpty());
+}
+
+// Files moved one at a time: a refused one is an error row with the server's reason and
+// the others still move; a target without the write right is refused before anything.
+void TestWorkLocks::moveFiles()
+{
+    RecordingResponder responder;
+    const QString source = m_server->addBranch(QStringLiteral("Откуда"), m_projects);
+    const QString target = m_server->addBranch(QStringLiteral("Куда"), m_projects);
+    const QString readOnly = m_server->addBranch(QStringLiteral("Только чтение"));
+    grant(readOnly, false);
+    const QString free = addFile(source, QStringLiteral("свободный"));
+    const QString held = addFile(source, QStringLiteral("занятый"));
+    const QString stuck = addFile(readOnly, QStringLiteral("чужой ветви"));
+    lockAs(held, QStringLiteral("admin"));
+    TdmQiraClientDatas &data = signIn(QStringLiteral("user"));
+    showBranch(data, source);
+    const auto names = [this](const QString &branch) {
+        QStringList all;
+        const TQiraRowSet rows = m_server->filesIn(branch);
+        for (int row = 0; row < rows.rows.size(); ++row)
+            all.append(rows.value(row, QStringLiteral("filename")).toString());
+        return all;
+    };
+
+    // no write right on the target: said at once, nothing moves
+    QCOMPARE(data.MoveFiles({free, held}, readOnly), 0);
+    QCOMPARE(responder.boxes.size(), 1);
+    QCOMPARE(responder.boxes.first().text, QStringLiteral("У Вас нет прав добавления файлов в эту ветвь!"));
+    QVERIFY(m_server->proxy->calls(QStringLiteral("StreamPostFileList")).isEmpty());
+    responder.boxes.clear();
+
+    // a file someone holds stays; the free one moves, and the list is read again
+    QCOMPARE(data.MoveFiles({held, free}, target), 1);
+    QCOMPARE(names(target), QStringList{QStringLiteral("свободный")});
+    QCOMPARE(names(source), QStringList{QStringLiteral("занятый")});
+    QCOMPARE(errorRows(data), QStringList{QStringLiteral("Перемещение файла\nзанятый: Файл \"занятый\" взят в работу "
+                                                         "пользователем admin: перемещать его нельзя")});
+    QVERIFY(!m_server->proxy->calls(QStringLiteral("GetFiles")).isEmpty());
+    QCOMPARE(holder(held), QStringLiteral("admin"));
+
+    // a file of a branch the user may only read cannot be taken out of it
+    data.ClearErrorTable();
+    QCOMPARE(data.MoveFiles({stuck}, target), 0);
+    QCOMPARE(names(readOnly), QStringList{QStringLiteral("чужой ветви")});
+    QCOMPARE(errorRows(data).size(), 1);
+    QVERIFY2(errorRows(data).first().contains(QStringLiteral("Нет права изменения файлов ветви")), qPrintable(errorRows(data).first()));
     QVERIFY(responder.boxes.isEmpty());
 }
 

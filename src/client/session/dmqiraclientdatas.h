@@ -150,6 +150,11 @@ public:
     // Every file of the selected branch whose copy differs, one error row each.
     void CompareFilesFromNode(bool IsRecursive);
 
+    // --- moving files between branches (store/qiramove.cpp) ----------------------------
+    // Moves each file to the branch; a refusal for one is an error row and the others
+    // go on. The list is read again when any has moved; how many moved.
+    int MoveFiles(const QStringList &FileIDs, const QString &TargetTreeID);
+
     // --- work locks (store/qiralocks.cpp) ----------------------------------------------
     // Take into work, check in, cancel. The file is FileIDInp, or the current row of the
     // list when it is blank. IsGetData: load the file's row first, ask where a question

@@ -111,7 +111,8 @@ void TfrmZxTrees::SetTreeReadOnly(bool readOnly)
     TreeView->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : QAbstractItemView::SelectedClicked);
     TreeView->setDragDropMode(readOnly ? QAbstractItemView::NoDragDrop : QAbstractItemView::DragDrop);
     TreeView->setDragEnabled(!readOnly);
-    TreeView->viewport()->setAcceptDrops(!readOnly);
+    // Files dragged from the list may be dropped onto a branch in either mode.
+    TreeView->viewport()->setAcceptDrops(true);
 }
 
 QModelIndex TfrmZxTrees::SelectedNode() const { return TreeView->currentIndex(); }
@@ -561,12 +562,21 @@ bool TfrmZxTrees::dropAllowed(const QDropEvent *event) const
 bool TfrmZxTrees::treeViewDragOver(const QDropEvent *event)
 {
     m_dropTarget = TreeView->indexAt(event->position().toPoint());
+    if (TZxTreeView::IsFilesDrag(event))
+        return Rec(m_dropTarget) != nullptr;
     return dropAllowed(event);
 }
 
 void TfrmZxTrees::treeViewDragDrop(const QDropEvent *event)
 {
     m_dropTarget = TreeView->indexAt(event->position().toPoint());
+    if (TZxTreeView::IsFilesDrag(event)) {
+        const ItemRec *target = Rec(m_dropTarget);
+        const QStringList files = TZxTreeView::DraggedFiles(event);
+        if (target && !files.isEmpty())
+            emit FilesDropped(files, target->Id);
+        return;
+    }
     if (!dropAllowed(event))
         return;
     try {

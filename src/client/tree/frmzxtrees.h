@@ -93,6 +93,10 @@ public:
     static const QString NoSelectionMessage;
     static const QString NewNodeName;
 
+signals:
+    // Files dragged from the file list were dropped onto a branch.
+    void FilesDropped(const QStringList &fileIds, const QString &treeId);
+
 private:
     std::vector<std::unique_ptr<TZxTreeNode>> nodesFromTable();
     void addChildren(const QModelIndex &node, std::vector<std::unique_ptr<TZxTreeNode>> nodes);

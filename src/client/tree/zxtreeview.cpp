@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 
 const QString TZxTreeView::MimeType = QStringLiteral("application/x-qira-branch-drag");
+const QString TZxTreeView::FilesMimeType = QStringLiteral("application/x-qira-file-ids");
 
 TZxTreeView::TZxTreeView(QWidget *parent)
     : QTreeView(parent),
@@ -32,6 +33,18 @@ bool TZxTreeView::IsOwnDrag(const QDropEvent *event) const
     // when it carries our format.
     QObject *source = event->source();
     return !source || source == this || source == viewport();
+}
+
+bool TZxTreeView::IsFilesDrag(const QDropEvent *event)
+{
+    return event->mimeData() && event->mimeData()->hasFormat(FilesMimeType);
+}
+
+QStringList TZxTreeView::DraggedFiles(const QDropEvent *event)
+{
+    if (!IsFilesDrag(event))
+        return {};
+    return QString::fromUtf8(event->mimeData()->data(FilesMimeType)).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void TZxTreeView::keyPressEvent(QKeyEvent *event)
@@ -61,7 +74,7 @@ void TZxTreeView::startDrag(Qt::DropActions)
 
 void TZxTreeView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (IsOwnDrag(event)) {
+    if (IsOwnDrag(event) || IsFilesDrag(event)) {
         event->setDropAction(Qt::MoveAction);
         event->accept();
     } else {

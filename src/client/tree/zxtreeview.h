@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QTreeView>
 
 #include <functional>
@@ -18,6 +19,10 @@ public:
     explicit TZxTreeView(QWidget *parent = nullptr);
 
     static const QString MimeType;
+    // File ids dragged from the file grid, one per line, to be moved onto a branch.
+    static const QString FilesMimeType;
+    static bool IsFilesDrag(const QDropEvent *event);
+    static QStringList DraggedFiles(const QDropEvent *event);
 
     // Return true when the event was handled and the view must not act on it.
     std::function<bool(QKeyEvent *)> OnKeyDown;

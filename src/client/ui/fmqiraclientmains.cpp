@@ -1,11 +1,10 @@
 #include "fmqiraclientmains.h"
 
-#include "fmqirafilter.h"
-#include "fmqirausers.h"
-
 #include "dmqiraclientdatas.h"
 #include "dmzxdataclient.h"
+#include "fmqirabranchpicker.h"
 #include "fmqirafilter.h"
+#include "fmqirausers.h"
 #include "fmupdateforms.h"
 #include "fmzxlogin.h"
 #include "folderdialog.h"
@@ -514,6 +513,15 @@ void TfmQiraClientMain::buildCommands()
     alCommands->action(QStringLiteral("alSaveGrid"))->setHandler([this] { SaveGridLayout(); });
     alCommands->action(QStringLiteral("alRestoreGrid"))->setHandler([this] { RestoreGridLayout(true); });
     alCommands->action(QStringLiteral("alResetGrid"))->setHandler([this] { grFiles->ResetLayout(); });
+    alCommands->action(QStringLiteral("alMoveFile"))->setHandler([this] {
+        const QStringList files = grFiles->SelectedFileIDs();
+        if (files.isEmpty()) {
+            ErrorBox(QStringLiteral("Не выбран файл! (MoveFiles)"));
+            return;
+        }
+        if (const auto target = TfmQiraBranchPicker::Choose(&dmQiraClientDatas->cnQiraCli, this))
+            dmQiraClientDatas->MoveFiles(files, *target);
+    });
     alCommands->action(QStringLiteral("alChangeUser"))->setHandler([this] {
         InitData(true, false);
         RefreshTree();
@@ -715,16 +723,7 @@ void TfmQiraClientMain::UpdateControlRight()
         buttonItems.at(users + 1)->setEnabled(admin);
 }
 
-void TfmQiraClientMain::SetupTree()
-{
-    frmZxTrees->TreeID = QStringLiteral("treeid");
-    frmZxTrees->ParentID = QStringLiteral("parent_treeid");
-    frmZxTrees->NameTree = QStringLiteral("treename");
-    frmZxTrees->Count = QStringLiteral("ccount");
-    frmZxTrees->AddInfoField = QStringLiteral("kolrights");
-    frmZxTrees->IsShowAddInfo = true;
-    frmZxTrees->Connection = &dmQiraClientDatas->cnQiraCli;
-}
+void TfmQiraClientMain::SetupTree() { SetupQiraTree(*frmZxTrees, &dmQiraClientDatas->cnQiraCli); }
 
 void TfmQiraClientMain::RefreshTree()
 {
@@ -905,6 +904,10 @@ void TfmQiraClientMain::connectFileList()
     connect(shWorking, &TZxColorSwatch::colorChanged, grFiles, &TQiraFileGrid::SetWorkingColor);
     connect(shCurrentPos, &TZxColorSwatch::colorChanged, grFiles, &TQiraFileGrid::SetCurrentColor);
     connect(grFiles, &TQiraFileGrid::sortMarkersChanged, this, [this] { dmQiraClientDatas->GetFiles(false); });
+    // After the drag has ended: the move reads the list again, which the drag started from.
+    connect(frmZxTrees, &TfrmZxTrees::FilesDropped, this,
+            [this](const QStringList &files, const QString &treeId) { dmQiraClientDatas->MoveFiles(files, treeId); },
+            Qt::QueuedConnection);
     connect(grFiles, &QAbstractItemView::doubleClicked, this, [this] {
         if (grFiles->readOnly())
             alCommands->action(QStringLiteral("alGetWordk"))->trigger();

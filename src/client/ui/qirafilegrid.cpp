@@ -1,10 +1,13 @@
 #include "qirafilegrid.h"
 
 #include "qirafiledelegate.h"
+#include "zxtreeview.h"
 #include "zxerror.h"
 #include "zxdataset.h"
 #include "zxdatasetmodel.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QHash>
 #include <QHelpEvent>
@@ -13,7 +16,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -609,6 +616,64 @@ void TQiraFileGrid::keyPressEvent(QKeyEvent *event)
         }
     }
     TZxDBGrid::keyPressEvent(event);
+}
+
+QStringList TQiraFileGrid::SelectedFileIDs() const
+{
+    QStringList files;
+    const int column = ColumnOf(QStringLiteral("fileid"));
+    if (!model() || column < 0)
+        return files;
+    QList<int> rows;
+    if (selectionModel())
+        for (const QModelIndex &row : selectionModel()->selectedRows())
+            rows.append(row.row());
+    if (rows.isEmpty() && currentIndex().isValid())
+        rows.append(currentIndex().row());
+    std::sort(rows.begin(), rows.end());
+    for (int row : rows)
+        if (const QString id = model()->index(row, column).data(Qt::EditRole).toString(); !id.isEmpty())
+            files.append(id);
+    return files;
+}
+
+QMimeData *TQiraFileGrid::FileDragMimeData() const
+{
+    auto *data = new QMimeData;
+    data->setData(TZxTreeView::FilesMimeType, SelectedFileIDs().join(u'\n').toUtf8());
+    return data;
+}
+
+void TQiraFileGrid::mousePressEvent(QMouseEvent *event)
+{
+    // A press on a selected row may start a drag of the whole selection; the press
+    // itself selects as usual, and the drag takes the rows selected before it.
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    m_pressAt = event->position().toPoint();
+    m_dragRows.clear();
+    if (event->button() == Qt::LeftButton && readOnly() && pressed.isValid() && selectionModel()
+        && selectionModel()->isRowSelected(pressed.row(), QModelIndex()))
+        for (const QModelIndex &row : selectionModel()->selectedRows())
+            m_dragRows.append(QPersistentModelIndex(row));
+    TZxDBGrid::mousePressEvent(event);
+}
+
+void TQiraFileGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragRows.isEmpty() || !(event->buttons() & Qt::LeftButton)
+        || (event->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance()) {
+        TZxDBGrid::mouseMoveEvent(event);
+        return;
+    }
+    QItemSelection rows;
+    for (const QPersistentModelIndex &row : std::as_const(m_dragRows))
+        if (row.isValid())
+            rows.select(row, row);
+    m_dragRows.clear();
+    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(FileDragMimeData());
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
 }
 
 void TQiraFileGrid::resizeEvent(QResizeEvent *event)

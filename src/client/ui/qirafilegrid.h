@@ -5,8 +5,11 @@
 
 #include <QColor>
 #include <QHash>
+#include <QPersistentModelIndex>
+#include <QPoint>
 #include <QStringList>
 
+class QMimeData;
 class TQiraFileDelegate;
 class TZxDatasetModel;
 
@@ -93,6 +96,12 @@ public:
     void ResetLayout();
     // Shows or hides a column for good, over reloads and in the saved layout.
     void SetColumnShown(const QString &field, bool shown);
+
+    // The files of the selected rows in display order; the current row's when none is
+    // selected.
+    QStringList SelectedFileIDs() const;
+    // What a drag of those rows carries: their file ids, for the tree to move them.
+    QMimeData *FileDragMimeData() const;
     // Flips a check-box cell (the deleted mark) in edit mode.
     void ToggleCheck(const QModelIndex &index);
 
@@ -107,6 +116,9 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // Rows already selected are dragged onto a branch of the tree.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void readFields();
@@ -135,4 +147,6 @@ private:
     QColor m_current;
     bool m_preview = false;
     bool m_fitting = false;
+    QPoint m_pressAt;
+    QList<QPersistentModelIndex> m_dragRows; // the selection a drag would carry
 };
