@@ -247,6 +247,9 @@ int main(int argc, char **argv)
         grants.FieldByName(QStringLiteral("wfile")).SetValue(0);
         grants.Post();
     });
+    // The branch chooser of "Переместить файл", over the list of "Общие документы".
+    grid.setCurrentIndex(grid.model()->index(0, grid.ColumnOf(QStringLiteral("filename"))));
+    shootModal("alMoveFile", QStringLiteral("move-chooser.png"), {});
     shootMenus(*window, out, QString());
     delete window;
     return 0;
