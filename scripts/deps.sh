@@ -7,6 +7,9 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libssl-dev libqt6sql6-sqlite libqt6sql6-psql postgresql libgl-dev libqscintilla2-qt6-dev libpoppler-qt6-dev
   fonts-dejavu-core
+  qtkeychain-qt6-dev libsecret-1-0
+  # the keychain test's private Secret Service
+  gnome-keyring dbus
 )
 
 # Callers that need more (the screenshot script) name them here.
