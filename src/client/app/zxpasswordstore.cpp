@@ -49,8 +49,10 @@ void writeFileAuth(const TZxRememberedAuth &auth)
 bool runJob(QKeychain::Job *job, int timeoutMs, const std::function<void(QKeychain::Job *)> &onDone = {})
 {
     QEventLoop loop;
+    bool finished = false;
     bool succeeded = false;
     QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job *) {
+        finished = true;
         succeeded = job->error() == QKeychain::NoError;
         if (succeeded && onDone)
             onDone(job);
@@ -60,7 +62,9 @@ bool runJob(QKeychain::Job *job, int timeoutMs, const std::function<void(QKeycha
     job->setAutoDelete(true);
     job->setKey(TZxPasswordStore::KeychainKey());
     job->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Some backends finish inside start(); a loop started after that would wait for nothing.
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     return succeeded;
 }
 } // namespace
