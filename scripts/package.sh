@@ -18,11 +18,13 @@ for deb in "$build_dir"/qira-client_*.deb "$build_dir"/qira-server_*.deb; do
   dpkg-deb -x "$deb" "$stage"
 done
 desktop-file-validate "$stage/usr/share/applications/org.qira.QiraClient.desktop"
+echo "Desktop entry: valid"
 appstreamcli validate --no-net "$stage/usr/share/metainfo/org.qira.QiraClient.metainfo.xml"
 # The unit is checked in the packages' own tree, beside this machine's systemd units, so
 # that it needs neither the server installed nor systemd running.
 cp -an /usr/lib/systemd/system/. "$stage/usr/lib/systemd/system/"
 systemd-analyze verify --root="$stage" /usr/lib/systemd/system/qira-server.service
+echo "Service unit: verified"
 systemd-analyze security --offline=yes --root="$stage" qira-server.service | tail -1
 
 for deb in "$build_dir"/qira-client_*.deb "$build_dir"/qira-server_*.deb; do
