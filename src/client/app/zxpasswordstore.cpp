@@ -4,6 +4,7 @@
 #include "zxerror.h"
 #include "zxinifile.h"
 
+#include <QDBusConnection>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -44,10 +45,25 @@ void writeFileAuth(const TZxRememberedAuth &auth)
     WriteSettingsEntry(AuthSection, AuthKey, keeper.toJson());
 }
 
+// A Secret Service is reached over the session bus; without one there is nothing to ask,
+// and not asking spares the login window a local event loop while it is being made.
+bool keychainReachable()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    return QDBusConnection::sessionBus().isConnected();
+#else
+    return true;
+#endif
+}
+
 // Runs one keychain job until it finishes or the time is up. A job still running then is
 // left to finish and delete itself; nothing of this call is touched after it returns.
 bool runJob(QKeychain::Job *job, int timeoutMs, const std::function<void(QKeychain::Job *)> &onDone = {})
 {
+    if (!keychainReachable()) {
+        delete job;
+        return false;
+    }
     QEventLoop loop;
     bool finished = false;
     bool succeeded = false;
