@@ -141,7 +141,11 @@ QString ChooseSettingsFile(const QString &besideProgram)
 {
     const QFileInfo info(besideProgram);
     const QFileInfo folder(info.absolutePath());
-    if (folder.isWritable() && (!info.exists() || info.isWritable()))
+    // A program installed for the whole system keeps each user's settings apart, root's too.
+    const QString path = folder.absoluteFilePath() + u'/';
+    const bool systemFolder = path.startsWith(QStringLiteral("/usr/")) || path.startsWith(QStringLiteral("/bin/"))
+                              || path.startsWith(QStringLiteral("/sbin/"));
+    if (!systemFolder && folder.isWritable() && (!info.exists() || info.isWritable()))
         return besideProgram;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/'
            + info.fileName();

@@ -247,6 +247,10 @@ void TestSettingsStore::settingsPathRule()
     QCOMPARE(SettingsFilePath(), QCoreApplication::applicationDirPath() + QStringLiteral("/tst_settings_store.ini"));
 
     QStandardPaths::setTestModeEnabled(true);
+    const QString inConfig = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    // an installed program never writes beside itself, even where it may (root)
+    QCOMPARE(ChooseSettingsFile(QStringLiteral("/usr/bin/qira-client.ini")), inConfig + QStringLiteral("/qira-client.ini"));
+
     const QString lockedDir = m_dir.filePath(QStringLiteral("program"));
     QVERIFY(QDir().mkpath(lockedDir));
     QFile::setPermissions(lockedDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
@@ -255,8 +259,7 @@ void TestSettingsStore::settingsPathRule()
     QFile::setPermissions(lockedDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (chosen == beside)
         QSKIP("running as a user that may write anywhere");
-    QCOMPARE(chosen, QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                         + QStringLiteral("/qira-client.ini"));
+    QCOMPARE(chosen, inConfig + QStringLiteral("/qira-client.ini"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -163,7 +163,15 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationVersion(TQiraServerMethods::Version());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The Qira document server."));
+    parser.setApplicationDescription(QStringLiteral(
+        "The Qira document server.\n\n"
+        "Start it by hand with a folder for its store:\n"
+        "  qira-server --data DIR --init-admin LOGIN   (once: the first administrator)\n"
+        "  qira-server --data DIR --port 2110\n\n"
+        "Installed from its package it runs as the service qira-server, as the user qira, with\n"
+        "its store in /var/lib/qira and its settings in /etc/default/qira-server:\n"
+        "  runuser -u qira -- qira-server --data /var/lib/qira --init-admin LOGIN\n"
+        "  systemctl start qira-server"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({

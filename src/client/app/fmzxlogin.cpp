@@ -1,11 +1,10 @@
 #include "fmzxlogin.h"
 
 #include "dmqiraclientdatas.h"
-#include "settingskeeper.h"
 #include "zxapplication.h"
 #include "zxbase.h"
-#include "zxinifile.h"
 #include "zxmess.h"
+#include "zxpasswordstore.h"
 #include "zxroot.h"
 #include "zxstyles.h"
 
@@ -17,12 +16,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-const QString AuthSection = QStringLiteral("ConnectionSettings");
-const QString AuthKey = QStringLiteral("TfmZxLogins");
-const QString AuthGroup = QStringLiteral("Auth");
-} // namespace
 
 TfmZxLogins::TfmZxLogins(QWidget *parent) : Tzxforms(QStringLiteral("TfmZxLogins"), parent)
 {
@@ -152,26 +145,14 @@ void TfmZxLogins::tmLoginTimer()
 
 void TfmZxLogins::SaveAuth()
 {
-    TSettingsKeeper auth;
     const bool remember = cbSaveAuth->isChecked();
-    auth.addText(QStringLiteral("SaveAuth"), remember ? QStringLiteral("1") : QStringLiteral("0"));
-    auth.addText(QStringLiteral("Login"), remember ? edLogin->text() : QString());
-    auth.addText(QStringLiteral("Password"), remember ? edPassword->text() : QString());
-    TSettingsKeeper keeper;
-    keeper.addGroup(AuthGroup, std::move(auth));
-    WriteSettingsEntry(AuthSection, AuthKey, keeper.toJson());
+    TZxPasswordStore().Save({remember, remember ? edLogin->text() : QString(), remember ? edPassword->text() : QString()});
 }
 
 void TfmZxLogins::RestoreAuth()
 {
-    const TSettingsKeeper keeper = TSettingsKeeper::fromJson(ReadSettingsEntry(AuthSection, AuthKey));
-    const TSettingsKeeper *auth = keeper.TryGetSubsettingsValue(AuthGroup);
-    if (!auth)
-        return;
-    if (const auto save = auth->TryGetStringValue(QStringLiteral("SaveAuth")))
-        cbSaveAuth->setChecked(*save == QStringLiteral("1"));
-    if (const auto login = auth->TryGetStringValue(QStringLiteral("Login")))
-        edLogin->setText(*login);
-    if (const auto password = auth->TryGetStringValue(QStringLiteral("Password")))
-        edPassword->setText(*password);
+    const TZxRememberedAuth auth = TZxPasswordStore().Restore();
+    cbSaveAuth->setChecked(auth.SaveAuth);
+    edLogin->setText(auth.Login);
+    edPassword->setText(auth.Password);
 }
