@@ -33,6 +33,7 @@ private slots:
     void findsFilesByName_data();
     void findsFilesByName();
     void choosingByKeyboardOpensTheFile();
+    void fileHiddenByTheFilterIsSaidSo();
     void branchSearchOpensTheBranch();
     void searchInTheSelectedBranch();
     void blankTermRefusedAndEscapeCloses();
@@ -197,6 +198,22 @@ void TestSearch::choosingByKeyboardOpensTheFile()
     QCOMPARE(window.edCurrentPage->text(), QStringLiteral("2"));
     QCOMPARE(window.grFiles->currentIndex().row(), window.dmQiraClientDatas->iqFiles->CurrentRow());
     QVERIFY2(responder.boxes.isEmpty(), qPrintable(responder.boxes.value(0).text));
+}
+
+// The person's filter may hide the file in its branch: every page is read, and then
+// the person is told instead of left on some other file.
+void TestSearch::fileHiddenByTheFilterIsSaidSo()
+{
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("user"));
+    window.dmQiraClientDatas->FilterQira.filter = QStringLiteral("(f.fileext = 'pdf')");
+    const TQiraFound found{m_summary, QStringLiteral("Сметный отчет итоговый.xlsx"), m_deep,
+                           QStringLiteral("Проекты / Стройка / Сметы")};
+    QVERIFY(!window.ShowFound(found));
+    QCOMPARE(window.SelectedTreeID(), m_deep);
+    QCOMPARE(responder.boxes.size(), 1);
+    QCOMPARE(responder.boxes.first().text,
+             QStringLiteral("Файл «Сметный отчет итоговый.xlsx» не показан в списке ветви: его скрывает фильтр, или файл уже удален или перемещен."));
 }
 
 void TestSearch::branchSearchOpensTheBranch()

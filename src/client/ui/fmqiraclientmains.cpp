@@ -824,7 +824,7 @@ bool TfmQiraClientMain::ShowFound(const TQiraFound &found)
         if (page >= KolPages)
             break;
     }
-    ErrorBox(QStringLiteral("Файл «%1» есть в ветви, но не показан в ее списке: его скрывает фильтр.").arg(found.Name));
+    ErrorBox(QStringLiteral("Файл «%1» не показан в списке ветви: его скрывает фильтр, или файл уже удален или перемещен.").arg(found.Name));
     return false;
 }
 

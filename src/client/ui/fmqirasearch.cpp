@@ -48,6 +48,8 @@ TfmQiraSearchs::TfmQiraSearchs(TQiraSearch &search, QWidget *parent)
     grResults->setSelectionMode(QAbstractItemView::SingleSelection);
     grResults->setTabKeyNavigation(false);
     grResults->verticalHeader()->hide();
+    // One line of text per result, so that a screenful shows many of them.
+    grResults->verticalHeader()->setDefaultSectionSize(grResults->fontMetrics().height() + 8);
     grResults->horizontalHeader()->setStretchLastSection(true);
     grResults->installEventFilter(this);
     auto *lbResults = new QLabel(QStringLiteral("&Результаты:"), this);
