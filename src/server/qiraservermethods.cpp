@@ -196,6 +196,11 @@ void TQiraServerMethods::Register(TZxDispatcher &dispatcher)
         setResult(c, store.findChild(session(c), text(c, "ParentID"), text(c, "NodeName")));
     });
 
+    add("SearchTree", {in("NodeName"), in("TreeIDs"), result(Type::Blob)}, [&store](TZxCallContext &c) {
+        setResult(c, TQiraDatasetCodec::image(store.searchBranches(session(c), text(c, "NodeName"),
+                                                                   text(c, "TreeIDs").split(u','))));
+    });
+
     // --- administration tables ---------------------------------------------------------
     add("GetExludeFiles", {result(Type::Blob)},
         [&store](TZxCallContext &c) { setResult(c, TQiraDatasetCodec::image(store.tabuFiles(session(c)))); });

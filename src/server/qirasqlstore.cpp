@@ -9,10 +9,13 @@
 #include "zxbase.h"
 
 #include <QDir>
+#include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -549,6 +552,74 @@ QString TQiraSqlStore::findChild(const TQiraSession &session, const QString &par
             return id;
     }
     return {};
+}
+
+TQiraRowSet TQiraSqlStore::searchBranches(const TQiraSession &session, const QString &name, const QStringList &ids)
+{
+    constexpr qsizetype MaxIds = 1000;
+    const QString text = ZxTrim(name);
+    QSet<QString> wanted;
+    for (const QString &id : ids)
+        if (!ZxTrim(id).isEmpty())
+            wanted.insert(ZxTrim(id));
+    if (wanted.size() > MaxIds)
+        throw EQiraRequestError(QStringLiteral("Поиск ветвей: больше %1 идентификаторов").arg(MaxIds));
+    QList<TQiraColumn> columns{col("treeid", TQiraColumnType::Text, 100), col("treename", TQiraColumnType::LongText, 1365),
+                               col("parent_treeid", TQiraColumnType::Text, 100),
+                               col("pathname", TQiraColumnType::LongText)};
+    columns.first().key = true;
+    columns.first().nullable = false;
+    TQiraRowSet set;
+    set.tableName = QStringLiteral("iqTreeFound");
+    set.columns = columns;
+    if (text.isEmpty() && wanted.isEmpty())
+        return set;
+
+    // The live tree is read whole: a match is shown with the names of its ancestors, and
+    // a branch under a deleted one cannot be opened. Names are compared here, not in
+    // SQL, so that case is ignored alike for every alphabet and every database.
+    struct Live
+    {
+        QString treeId;
+        QString name;
+        QString parentId;
+    };
+    QHash<QString, Live> byPath;
+    QStringList matches;
+    QSqlQuery query = exec(QStringLiteral("SELECT treeid, treename, parent_treeid, treepath FROM branches WHERE del = 0"));
+    while (query.next()) {
+        const Live branch{query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+        const QString path = query.value(3).toString();
+        if (text.isEmpty() ? wanted.contains(branch.treeId) : branch.name.contains(text, Qt::CaseInsensitive))
+            matches.append(path);
+        byPath.insert(path, branch);
+    }
+    const QList<TQiraRights::Grant> grants = session.isAdmin() ? QList<TQiraRights::Grant>() : grantsAround(QString());
+    const TQiraRights::Flags fallback = TQiraRights::defaults(m_options);
+    for (const QString &path : matches) {
+        QStringList names;
+        bool reachable = true;
+        for (const QString &step : TQiraRights::pathAndAncestors(path)) {
+            const auto live = byPath.constFind(step);
+            if (live == byPath.cend()
+                || (!session.isAdmin() && !TQiraRights::forBranch(session, step, grants, fallback).rtree)) {
+                reachable = false;
+                break;
+            }
+            names.append(live->name);
+        }
+        if (!reachable)
+            continue;
+        const Live &branch = byPath.value(path);
+        set.rows.append({branch.treeId, branch.name, branch.parentId,
+                         names.join(QStringLiteral(" / "))});
+    }
+    std::sort(set.rows.begin(), set.rows.end(), [](const QVariantList &a, const QVariantList &b) {
+        return QString::localeAwareCompare(a.at(3).toString(), b.at(3).toString()) < 0;
+    });
+    if (set.rows.size() > MaxFoundBranches)
+        set.rows.resize(MaxFoundBranches);
+    return set;
 }
 
 void TQiraSqlStore::removeContentsIfUnused(const QStringList &keys)

@@ -57,6 +57,7 @@ public:
     void moveBranch(const TQiraSession &session, const QString &treeId, const QString &newParentId) override;
     QString branchPath(const TQiraSession &session, const QString &treeId) override;
     QString findChild(const TQiraSession &session, const QString &parentId, const QString &name) override;
+    TQiraRowSet searchBranches(const TQiraSession &session, const QString &name, const QStringList &ids) override;
 
     TQiraRowSet files(const TQiraSession &session, const TQiraFilter &filter, const QString &tableName) override;
     TQiraFileCount countFiles(const TQiraSession &session, const TQiraFilter &filter) override;

@@ -50,6 +50,13 @@ public:
     virtual QString branchPath(const TQiraSession &session, const QString &treeId) = 0;
     // The identifier of the live child of parentId named exactly name; empty when none.
     virtual QString findChild(const TQiraSession &session, const QString &parentId, const QString &name) = 0;
+    // Live branches the user can reach in the tree (he may read every branch of the
+    // path): those whose name contains name, case aside, or, when name is blank, those
+    // named in ids. Table iqTreeFound: treeid, treename, parent_treeid and pathname (the
+    // names from the top, joined by " / "), ordered by pathname; at most
+    // MaxFoundBranches rows.
+    static constexpr int MaxFoundBranches = 500;
+    virtual TQiraRowSet searchBranches(const TQiraSession &session, const QString &name, const QStringList &ids) = 0;
 
     // --- file list ---------------------------------------------------------------------
     // One page of the list the filter describes, as table tableName (iqFiles or

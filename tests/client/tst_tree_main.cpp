@@ -248,11 +248,11 @@ void TestTreeMain::menus()
     QCOMPARE(menuLines(m_window->pmTree), tree);
     // The tree's commands work; commands that never have a handler stay greyed out.
     for (const char *name : {"alInsTree", "alCreateChildTree", "alCreateMaineNode", "alTree_Edit", "alTreeDel",
-                             "alUndeleteTree", "alShowDelNodes", "alRefresh", "alEditTree"})
+                             "alUndeleteTree", "alShowDelNodes", "alRefresh", "alEditTree", "alSearch", "alSearchFile"})
         QVERIFY2(action(name)->isEnabled(), name);
     // A hidden command cannot run either.
     QCOMPARE(action("alTreeDelFull")->isEnabled(), login == QStringLiteral("admin"));
-    for (const char *name : {"alSearch", "alSearchFile", "alMoveNode", "alSaveNode", "alSyncNode", "alCheckData"})
+    for (const char *name : {"alMoveNode", "alSaveNode", "alSyncNode", "alCheckData"})
         QVERIFY2(!action(name)->isEnabled(), name);
     QCOMPARE(m_window->pmTree->defaultAction(), action("acWorkAll"));
     QCOMPARE(menuLines(m_window->pmTreeButton), treeButton);

@@ -2,14 +2,16 @@
 // saves pictures of it: a file taken into work, painted in the in-work colour; a branch
 // fetch in progress with both progress panels; the history of a file saved back twice;
 // the process log after a folder upload; the filter dialog filled in; the users window;
-// the rights window of a branch with two grants; the grid's and the tree's context
-// menus, where commands that cannot run are greyed. Run on a (virtual) screen by
-// scripts/screenshots.sh; asserts nothing.
+// the rights window of a branch with two grants; the files found by a part of their
+// name, each with its branch; the grid's and the tree's context menus, where commands
+// that cannot run are greyed. Run on a (virtual) screen by scripts/screenshots.sh;
+// asserts nothing.
 //
 //   qira_shoot_main --settings FILE --out DIR
 #include "dmqiraclientdatas.h"
 #include "dmzxdataclient.h"
 #include "fmqirafilter.h"
+#include "fmqirasearch.h"
 #include "folderdialog.h"
 #include "fmqiraclientmains.h"
 #include "frmzxtrees.h"
@@ -250,6 +252,12 @@ int main(int argc, char **argv)
     // The branch chooser of "Переместить файл", over the list of "Общие документы".
     grid.setCurrentIndex(grid.model()->index(0, grid.ColumnOf(QStringLiteral("filename"))));
     shootModal("alMoveFile", QStringLiteral("move-chooser.png"), {});
+    // The store searched by a part of a name: files of two branches, one three levels down.
+    shootModal("alSearchFileGrid", QStringLiteral("search-files.png"), [](QWidget *modal) {
+        auto *search = qobject_cast<TfmQiraSearchs *>(modal);
+        search->edSearchText->setText(QStringLiteral("поставщ"));
+        search->Find();
+    });
     shootMenus(*window, out, QString());
     delete window;
     return 0;

@@ -24,6 +24,8 @@ private slots:
     void moveRefusedIntoItself();
     void purgeBranchRemovesEverything();
     void treeHidesUnreadableBranches();
+    void searchBranches_data();
+    void searchBranches();
     void locks();
     void racingForOneFile();
     void serverManagedColumnsIgnored();
@@ -419,6 +421,61 @@ void TestSqlStore::treeHidesUnreadableBranches()
     QVERIFY_THROWS_EXCEPTION(EQiraRightsError, fx.store->tree(fx.user, closed, false));
     QCOMPARE(fx.store->branchPath(fx.user, closed), QString());
     QVERIFY_THROWS_EXCEPTION(EQiraRightsError, fx.store->files(fx.user, ServerFixture::listOf(closed), QStringLiteral("iqFiles")));
+}
+
+void TestSqlStore::searchBranches_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("expected");
+    const QString deep = QStringLiteral("Договоры / Поставщики / Архив поставок");
+    QTest::newRow("case ignored in Cyrillic") << "user" << "ДОГОВОР" << QStringList() << QStringList{"Договоры"};
+    QTest::newRow("administrator reads the closed branch")
+        << "admin" << "договор" << QStringList() << QStringList{"Договоры", "Закрытое / Договоры закрытые"};
+    QTest::newRow("two letters, three levels down") << "user" << "ар" << QStringList() << QStringList{deep};
+    QTest::newRow("one letter") << "user" << "в" << QStringList()
+                                << QStringList{"Договоры", "Договоры / Поставщики", deep};
+    QTest::newRow("by identifiers") << "user" << "" << QStringList{"deep", "closedChild", "unknown"}
+                                    << QStringList{deep};
+    QTest::newRow("nothing asked") << "user" << "  " << QStringList() << QStringList();
+}
+
+// Only branches the user can open in the tree: none under a branch he may not read or
+// under a deleted one.
+void TestSqlStore::searchBranches()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, name);
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, expected);
+    ServerFixture fx;
+    const QString contracts = fx.branch(QStringLiteral("Договоры"));
+    const QString suppliers = fx.branch(QStringLiteral("Поставщики"), contracts);
+    const QString deep = fx.branch(QStringLiteral("Архив поставок"), suppliers);
+    const QString closed = fx.branch(QStringLiteral("Закрытое"));
+    const QString closedChild = fx.branch(QStringLiteral("Договоры закрытые"), closed);
+    fx.grant(closed, QStringLiteral("other"), QString(), QStringLiteral("rtree,rfile"));
+    const QString gone = fx.branch(QStringLiteral("Удаленное"));
+    fx.branch(QStringLiteral("Договоры старые"), gone);
+    fx.store->markBranchDeleted(fx.admin, gone, 1);
+    const QHash<QString, QString> named{{QStringLiteral("deep"), deep}, {QStringLiteral("closedChild"), closedChild}};
+    QStringList sent;
+    for (const QString &id : ids)
+        sent.append(named.value(id, id));
+
+    const TQiraRowSet found = fx.store->searchBranches(login == QStringLiteral("admin") ? fx.admin : fx.user, name, sent);
+    QCOMPARE(found.tableName, QStringLiteral("iqTreeFound"));
+    QStringList paths;
+    for (int row = 0; row < found.rows.size(); ++row)
+        paths.append(found.value(row, QStringLiteral("pathname")).toString());
+    QCOMPARE(paths, expected);
+    if (expected.contains(QStringLiteral("Договоры / Поставщики / Архив поставок"))) {
+        const int row = int(paths.indexOf(QStringLiteral("Договоры / Поставщики / Архив поставок")));
+        QCOMPARE(found.value(row, QStringLiteral("treeid")).toString(), deep);
+        QCOMPARE(found.value(row, QStringLiteral("parent_treeid")).toString(), suppliers);
+        QCOMPARE(found.value(row, QStringLiteral("treename")).toString(), QStringLiteral("Архив поставок"));
+    }
 }
 
 void TestSqlStore::locks()

@@ -4,6 +4,7 @@
 #include "dmzxdataclient.h"
 #include "fmqirabranchpicker.h"
 #include "fmqirafilter.h"
+#include "fmqirasearch.h"
 #include "fmqirausers.h"
 #include "fmupdateforms.h"
 #include "fmzxlogin.h"
@@ -53,6 +54,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -763,6 +765,68 @@ void TfmQiraClientMain::TreeViewChange()
     dmQiraClientDatas->GetFiles(false);
 }
 
+void TfmQiraClientMain::OpenSearch(TQiraSearch::TKind kind, bool InSelectedBranch)
+{
+    QString scope;
+    QStringList names;
+    if (InSelectedBranch) {
+        const ItemRec *selected = frmZxTrees->SelectedRec();
+        if (!selected) {
+            ErrorBox(TfrmZxTrees::NoSelectionMessage);
+            return;
+        }
+        scope = selected->Id;
+        for (QModelIndex node = frmZxTrees->SelectedNode(); node.isValid(); node = node.parent())
+            names.prepend(node.data().toString());
+    }
+    TQiraSearch search(*dmQiraClientDatas, kind, scope, names.join(QStringLiteral(" / ")));
+    std::optional<TQiraFound> chosen;
+    openModal(new TfmQiraSearchs(search, this), [&chosen](TfmQiraSearchs &window) {
+        if (window.Dialog())
+            chosen = window.Chosen();
+    });
+    if (chosen)
+        ShowFound(*chosen);
+}
+
+bool TfmQiraClientMain::ShowFound(const TQiraFound &found)
+{
+    if (paTree->isHidden())
+        HideTree();
+    try {
+        frmZxTrees->FindTree(found.TreeID);
+    } catch (const EZxError &error) {
+        ErrorBox(ZxErrorText(error, QStringLiteral("ShowFound"), ZxPhrase::RemoteCall));
+        return false;
+    }
+    if (SelectedTreeID() != found.TreeID) {
+        ErrorBox(QStringLiteral("Ветвь «%1» не удалось открыть в дереве.").arg(found.BranchPath));
+        return false;
+    }
+    if (found.FileID.isEmpty()) {
+        frmZxTrees->TreeView->setFocus();
+        return true;
+    }
+    // The file's place in the list depends on the person's sort and filter, which the
+    // search does not know: its pages are read from the first until it turns up.
+    dmQiraClientDatas->FilterQira.IsShowAll = false;
+    dmQiraClientDatas->FilterQira.TreeID = found.TreeID;
+    KolPages = -1;
+    for (qint64 page = 0;; ++page) {
+        edCurrentPage->setText(QString::number(page));
+        dmQiraClientDatas->GetFiles(false);
+        if (dmQiraClientDatas->iqFiles->Locate(QStringLiteral("fileid"), found.FileID)) {
+            grFiles->setFocus();
+            return true;
+        }
+        CalcKolPages();
+        if (page >= KolPages)
+            break;
+    }
+    ErrorBox(QStringLiteral("Файл «%1» не показан в списке ветви: его скрывает фильтр, или файл уже удален или перемещен.").arg(found.Name));
+    return false;
+}
+
 void TfmQiraClientMain::HideTree()
 {
     KolPages = -1;
@@ -977,6 +1041,9 @@ void TfmQiraClientMain::connectFileList()
         openModal(new TfmQiraRights(dmQiraClientDatas, this), [&branch](TfmQiraRights &w) { w.Dialog(branch); });
     });
     handle("alUserInfo", [this] { openModal(new TfmQiraUserInfos(this), [](TfmQiraUserInfos &w) { w.Dialog(); }); });
+    handle("alSearchFileGrid", [this] { OpenSearch(TQiraSearch::TKind::Files, false); });
+    handle("alSearchFile", [this] { OpenSearch(TQiraSearch::TKind::Files, true); });
+    handle("alSearch", [this] { OpenSearch(TQiraSearch::TKind::Branches, false); });
     handle("alFileInfo", [this] { dmQiraClientDatas->QiraFileInfo(); });
     handle("alDirInfo", [this] { dmQiraClientDatas->InfoDir(); });
     handle("alShowHistory", [this] { dmQiraClientDatas->ShowHostory(dmQiraClientDatas->CurrentFileID()); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qiraclientview.h"
+#include "qirasearch.h"
 #include "zxform.h"
 
 class QCheckBox;
@@ -56,6 +57,10 @@ public:
     void HideTree();
     // Switches the tree between read-only and edit mode.
     void EditTree();
+    // What a search found: its branch opened in the tree and, for a file, the file
+    // current in the grid, looked for page by page. False, the person told why, when
+    // either cannot be shown.
+    bool ShowFound(const TQiraFound &found);
 
     // The file list's controls, as the main data module sees them.
     QString CurrentPageText() const override;
@@ -191,6 +196,8 @@ private:
     void SetupTree();
     void UpdateAdminItems();
     void TreeViewChange();
+    // The search window; InSelectedBranch limits it to the selected branch and below.
+    void OpenSearch(TQiraSearch::TKind kind, bool InSelectedBranch);
     void selectDirectory();
     void selectDesign();
 
