@@ -108,8 +108,12 @@ public:
     // "1.5": megabytes to three decimals in the shortest form.
     static QString MegabyteText(qint64 bytes);
     // Fetches the file into FileNameInp. The file appears there only once it has
-    // arrived whole; true then. Failures are reported to the error table.
-    bool GetBigFile(const QString &FileNameInp, const QString &FileID, qint64 FileSize, bool IsHideProgress);
+    // arrived whole; true then. Failures are reported to the error table. Version names
+    // the stored version (its server name): with it, a download cut off keeps what has
+    // arrived in a partial file beside the target, and the next fetch of that version
+    // goes on from there.
+    bool GetBigFile(const QString &FileNameInp, const QString &FileID, qint64 FileSize, bool IsHideProgress,
+                    const QString &Version = {});
     // Sends the local file in chunks; true when the server holds all of it. Failures
     // are reported to the error table.
     bool PutBigFile(const QString &FilenameAtClient, const QString &FileID);
@@ -259,6 +263,17 @@ private:
     // before the row is loaded and may stop the operation.
     QString lockRow(const QString &Operation, const QString &Title, const QString &FileIDInp, bool IsGetData,
                     const std::function<bool()> &BeforeLoad = {});
+    // Where a chunked download asks for its bytes: the method, its inputs before
+    // PosFrom and PosTo, and the version the bytes belong to (empty: not resumable).
+    struct TRangeSource
+    {
+        QString Method;
+        std::function<void(TZxStoredProc &)> AddParams;
+        QString Version;
+    };
+    // The one chunked download to a local file: a stored file or a history entry.
+    bool fetchRanges(const QString &target, const TRangeSource &source, qint64 size, bool hideProgress,
+                     const QString &routine);
     QString repository() const;
     // A file is chosen and the repository configured; otherwise the user is told which.
     bool readyForLocalFile(const QString &FileID);
