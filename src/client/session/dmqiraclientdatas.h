@@ -213,6 +213,15 @@ public:
     // Failures go to the error table; a walk goes on.
     void CreatePreview(const QString &FileID);
     void CreatePreviewAll(bool IsRecursive);
+    // The bytes of one history entry into FileNameInp, fetched as GetBigFile fetches a
+    // file, resumable too. Failures are reported to the error table.
+    bool GetHistoryFile(const QString &FileNameInp, const QString &HistID, bool IsHideProgress);
+    // Asks where to save the entry of FileID (the save-file dialog) and fetches it there.
+    bool SaveVersionAs(const QString &FileID, const QString &HistID);
+    // Makes the entry's content a new version of the file through the check-in, so
+    // nothing is overwritten. A free file is taken into work for it and released by the
+    // server as at every check-in; a file another user holds is refused.
+    bool RestoreVersion(const QString &FileID, const QString &HistID);
 
     // --- the branch walk (store/qirabranchwalk.cpp) ------------------------------------
     // Runs Step for every file of the selected branch, page by page, each file's row
@@ -274,6 +283,9 @@ private:
     // The one chunked download to a local file: a stored file or a history entry.
     bool fetchRanges(const QString &target, const TRangeSource &source, qint64 size, bool hideProgress,
                      const QString &routine);
+    // Writes the signed-in user (take) or nobody into the lock of the current row of
+    // dmDCFileLists and posts it; the server's refusal reaches the caller.
+    void setHolder(bool take);
     QString repository() const;
     // A file is chosen and the repository configured; otherwise the user is told which.
     bool readyForLocalFile(const QString &FileID);
