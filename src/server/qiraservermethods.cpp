@@ -169,6 +169,15 @@ void TQiraServerMethods::Register(TZxDispatcher &dispatcher)
     add("GetHistory", {in("FileID"), result(Type::Blob)}, [&store](TZxCallContext &c) {
         setResult(c, TQiraDatasetCodec::image(store.history(session(c), text(c, "FileID"))));
     });
+    add("GetHistoryFilePart",
+        {in("HistID"), in("PosFrom", Type::Int64), in("PosTo", Type::Int64),
+         {QStringLiteral("FileSize"), Type::String, Dir::Output}, result(Type::Blob)},
+        [&store](TZxCallContext &c) {
+            qint64 size = 0;
+            setResult(c, store.readVersionPart(session(c), text(c, "HistID"), required(c, "PosFrom").AsLargeInt(),
+                                               required(c, "PosTo").AsLargeInt(), size));
+            c.Param(QStringLiteral("FileSize")).SetString(QString::number(size));
+        });
     add("CreatePreview", {in("FileID")}, [this](TZxCallContext &c) { createPreview(c); });
 
     // --- tree ----------------------------------------------------------------------------

@@ -75,6 +75,8 @@ public:
     TQiraHistoryInfo endChange(const TQiraSession &session, TQiraUpload &upload, const TQiraHistoryInfo &info) override;
 
     TQiraRowSet history(const TQiraSession &session, const QString &fileId) override;
+    QByteArray readVersionPart(const TQiraSession &session, const QString &histId, qint64 from, qint64 to,
+                               qint64 &size) override;
     TQiraFileContent currentContent(const TQiraSession &session, const QString &fileId) override;
     QString contentPath(const TQiraFileContent &content) const override;
     void setPreview(const TQiraSession &session, const QString &fileId, const QByteArray &png) override;

@@ -919,6 +919,28 @@ TQiraRowSet TQiraSqlStore::history(const TQiraSession &session, const QString &f
     return readRows(query, QStringLiteral("iqHistory"), columns);
 }
 
+QByteArray TQiraSqlStore::readVersionPart(const TQiraSession &session, const QString &histId, qint64 from,
+                                          qint64 to, qint64 &size)
+{
+    const QString id = ZxTrim(histId);
+    // An entry of a file the user may not see is answered like one that does not exist.
+    const QString unknown = QStringLiteral("Версия \"%1\" не найдена").arg(id);
+    QSqlQuery query = exec(QStringLiteral("SELECT fileid, content_key, size_bytes FROM versions WHERE histid = ?"), {id});
+    if (!query.next())
+        throw EQiraRequestError(unknown);
+    const QString key = query.value(1).toString();
+    const qint64 bytes = query.value(2).toLongLong();
+    const auto file = visibleFile(session, query.value(0).toString());
+    if (!file)
+        throw EQiraRequestError(unknown);
+    requireFileRead(session, *file);
+    QiraRequireRange(from, to);
+    size = bytes;
+    if (key.isEmpty() || to < from)
+        return {};
+    return m_content.read(key, from, to);
+}
+
 TQiraFileContent TQiraSqlStore::currentContent(const TQiraSession &session, const QString &fileId)
 {
     const FileInfo file = visibleFileOrThrow(session, fileId);

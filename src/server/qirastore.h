@@ -96,6 +96,10 @@ public:
 
     // --- history and previews ----------------------------------------------------------
     virtual TQiraRowSet history(const TQiraSession &session, const QString &fileId) = 0;
+    // Bytes at offsets from through to, inclusive, of one history entry's content, cut at
+    // its end, under the read right on its file; size receives the entry's whole size.
+    virtual QByteArray readVersionPart(const TQiraSession &session, const QString &histId, qint64 from, qint64 to,
+                                       qint64 &size) = 0;
     // The current version's bytes for making a preview (needs the read right).
     virtual TQiraFileContent currentContent(const TQiraSession &session, const QString &fileId) = 0;
     virtual QString contentPath(const TQiraFileContent &content) const = 0;

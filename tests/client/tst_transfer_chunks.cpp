@@ -58,11 +58,18 @@ private slots:
     void shortChunkIsReported();
     void droppedConnectionLeavesNoCopy();
     void sessionRenewedMidDownloadLeavesNoCopy();
+    void cutFetchResumes();
+    void partialOfAnotherVersionIsNotUsed();
     void uploadOfMissingFile();
     void changeBracketOfEmptyFile();
 
 private:
     TdmQiraClientDatas &signIn();
+    // Fetches the file into the repository with the connection dropped in the middle of
+    // the third chunk's reply, 40 % into a 5 MiB file; the bytes served before the drop.
+    qint64 fetchCutAtThirdChunk(TdmQiraClientDatas &data, const QString &fileId);
+    // From now on, counts the bytes of every GetFilePart reply into served.
+    void countServed(std::atomic<qint64> &served);
 
     std::unique_ptr<TransferServer> m_server;
     std::unique_ptr<Tzxroot> m_root;
@@ -352,6 +359,99 @@ void TestTransfer::sessionRenewedMidDownloadLeavesNoCopy()
     QCOMPARE(filesUnder(m_local->path()), QStringList{QStringLiteral("сеанс.bin")});
     QVERIFY(data.cnQiraCli.Connected()); // the next action goes on the renewed session
     QVERIFY(responder.boxes.isEmpty());
+}
+
+qint64 TestTransfer::fetchCutAtThirdChunk(TdmQiraClientDatas &data, const QString &fileId)
+{
+    std::atomic<qint64> served{0};
+    std::atomic<int> seen{0};
+    m_server->proxy->setCutMidReply(true);
+    m_server->proxy->setReplyHook([&](const WireProxy::Call &call, TZxRemoteMessage &reply) {
+        if (call.method != QStringLiteral("GetFilePart"))
+            return true;
+        if (++seen == 3)
+            return false;
+        served += WireProxy::result(reply)->AsBytes().size();
+        return true;
+    });
+    data.OpenFileQira(fileId, false, true);
+    m_server->proxy->setReplyHook({});
+    m_server->proxy->setCutMidReply(false);
+    m_server->proxy->clear();
+    return served;
+}
+
+void TestTransfer::countServed(std::atomic<qint64> &served)
+{
+    m_server->proxy->setReplyHook([&served](const WireProxy::Call &call, TZxRemoteMessage &reply) {
+        if (call.method == QStringLiteral("GetFilePart"))
+            served += WireProxy::result(reply)->AsBytes().size();
+        return true;
+    });
+}
+
+// A fetch cut off by a dropped connection keeps what has arrived beside the local copy,
+// never in its place; the next fetch of the same version asks only for the rest.
+void TestTransfer::cutFetchResumes()
+{
+    RecordingResponder responder;
+    const QByteArray content = randomBytes(5 * MiB, 40);
+    const QString fileId = m_server->addFile(m_branch, QStringLiteral("прерванный"), QStringLiteral("bin"), content);
+    TdmQiraClientDatas &data = signIn();
+    const QString path = data.GetLocalFileName(fileId);
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray older = QByteArrayLiteral("прежняя копия");
+    writeFile(path, older);
+
+    const qint64 firstRun = fetchCutAtThirdChunk(data, fileId);
+
+    QCOMPARE(firstRun, 2 * MiB + 1);
+    QCOMPARE(errorRows(data).size(), 1);
+    QCOMPARE(readAll(path), older);
+    const QStringList kept = filesUnder(folder);
+    QCOMPARE(kept.size(), 2);
+    const QString partial = kept.first() == QFileInfo(path).fileName() ? kept.last() : kept.first();
+    QVERIFY2(partial.startsWith(QStringLiteral(".прерванный.bin.")) && partial.endsWith(QStringLiteral(".qirapart")),
+             qPrintable(partial));
+    QVERIFY(readAll(QDir(folder).filePath(partial)) == content.left(firstRun));
+
+    data.ClearErrorTable();
+    std::atomic<qint64> served{0};
+    countServed(served);
+    data.OpenFileQira(fileId, false, true);
+
+    QVERIFY2(errorRows(data).isEmpty(), qPrintable(errorRows(data).join(u'|')));
+    QVERIFY(readAll(path) == content);
+    QCOMPARE(downloadRanges(*m_server->proxy).first(), Range(2 * MiB + 1, 3 * MiB));
+    QCOMPARE(served.load(), 5 * MiB - firstRun);
+    QVERIFY(served < 5 * MiB);
+    QCOMPARE(filesUnder(folder), QStringList{QFileInfo(path).fileName()});
+    QVERIFY(responder.boxes.isEmpty());
+}
+
+// A new version of the same size was checked in after the fetch broke off: what was kept
+// of the old one is thrown away and the new one fetched from its start.
+void TestTransfer::partialOfAnotherVersionIsNotUsed()
+{
+    RecordingResponder responder;
+    const QString fileId = m_server->addFile(m_branch, QStringLiteral("устаревший"), QStringLiteral("bin"), randomBytes(5 * MiB, 41));
+    TdmQiraClientDatas &data = signIn();
+    const QString path = data.GetLocalFileName(fileId);
+    QCOMPARE(fetchCutAtThirdChunk(data, fileId), 2 * MiB + 1);
+    QCOMPARE(filesUnder(QFileInfo(path).absolutePath()).size(), 1);
+    const QByteArray newer = randomBytes(5 * MiB, 42);
+    m_server->server.store->storeVersion(m_server->admin, fileId, newer);
+
+    data.ClearErrorTable();
+    std::atomic<qint64> served{0};
+    countServed(served);
+    data.OpenFileQira(fileId, false, true);
+
+    QVERIFY2(errorRows(data).isEmpty(), qPrintable(errorRows(data).join(u'|')));
+    QVERIFY(readAll(path) == newer);
+    QCOMPARE(downloadRanges(*m_server->proxy).first(), Range(0, MiB));
+    QCOMPARE(served.load(), 5 * MiB);
+    QCOMPARE(filesUnder(QFileInfo(path).absolutePath()), QStringList{QFileInfo(path).fileName()});
 }
 
 void TestTransfer::uploadOfMissingFile()

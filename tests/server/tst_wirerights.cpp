@@ -94,6 +94,7 @@ void TestWireRights::refusedChangesChangeNothing_data()
     QTest::newRow("GetFilePart unreadable file") << missing;
     QTest::newRow("GetFiles closed branch") << rights;
     QTest::newRow("GetHistory unreadable file") << missing;
+    QTest::newRow("GetHistoryFilePart unreadable file") << missing;
     // Administration tables.
     QTest::newRow("StreamTabuFiles") << rights;
     QTest::newRow("StreamPostRole") << rights;
@@ -218,6 +219,15 @@ void TestWireRights::refusedChangesChangeNothing()
          }},
         {QStringLiteral("GetFiles closed branch"), [&] { MethodsFixture::getFiles(*c, ServerFixture::listOf(closed)); }},
         {QStringLiteral("GetHistory unreadable file"), [&] { byUser(QStringLiteral("GetHistory"), QStringLiteral("FileID"), secret); }},
+        {QStringLiteral("GetHistoryFilePart unreadable file"),
+         [&] {
+             const TQiraRowSet versions = fx.store->history(fx.admin, secret);
+             Call(*c, QStringLiteral("GetHistoryFilePart"))
+                 .text(QStringLiteral("HistID"), versions.value(0, QStringLiteral("histid")).toString())
+                 .int64(QStringLiteral("PosFrom"), 0)
+                 .int64(QStringLiteral("PosTo"), 1048576)
+                 .run();
+         }},
         {QStringLiteral("StreamTabuFiles"), [&] { post(*c, QStringLiteral("StreamTabuFiles"), tabuStream); }},
         {QStringLiteral("StreamPostRole"), [&] { post(*c, QStringLiteral("StreamPostRole"), roleStream); }},
         {QStringLiteral("StreamPostUsers make oneself administrator"),

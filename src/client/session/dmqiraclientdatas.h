@@ -108,8 +108,12 @@ public:
     // "1.5": megabytes to three decimals in the shortest form.
     static QString MegabyteText(qint64 bytes);
     // Fetches the file into FileNameInp. The file appears there only once it has
-    // arrived whole; true then. Failures are reported to the error table.
-    bool GetBigFile(const QString &FileNameInp, const QString &FileID, qint64 FileSize, bool IsHideProgress);
+    // arrived whole; true then. Failures are reported to the error table. Version names
+    // the stored version (its server name): with it, a download cut off keeps what has
+    // arrived in a partial file beside the target, and the next fetch of that version
+    // goes on from there.
+    bool GetBigFile(const QString &FileNameInp, const QString &FileID, qint64 FileSize, bool IsHideProgress,
+                    const QString &Version = {});
     // Sends the local file in chunks; true when the server holds all of it. Failures
     // are reported to the error table.
     bool PutBigFile(const QString &FilenameAtClient, const QString &FileID);
@@ -214,6 +218,15 @@ public:
     // Failures go to the error table; a walk goes on.
     void CreatePreview(const QString &FileID);
     void CreatePreviewAll(bool IsRecursive);
+    // The bytes of one history entry into FileNameInp, fetched as GetBigFile fetches a
+    // file, resumable too. Failures are reported to the error table.
+    bool GetHistoryFile(const QString &FileNameInp, const QString &HistID, bool IsHideProgress);
+    // Asks where to save the entry of FileID (the save-file dialog) and fetches it there.
+    bool SaveVersionAs(const QString &FileID, const QString &HistID);
+    // Makes the entry's content a new version of the file through the check-in, so
+    // nothing is overwritten. A free file is taken into work for it and released by the
+    // server as at every check-in; a file another user holds is refused.
+    bool RestoreVersion(const QString &FileID, const QString &HistID);
 
     // --- the branch walk (store/qirabranchwalk.cpp) ------------------------------------
     // Runs Step for every file of the selected branch, page by page, each file's row
@@ -264,6 +277,20 @@ private:
     // before the row is loaded and may stop the operation.
     QString lockRow(const QString &Operation, const QString &Title, const QString &FileIDInp, bool IsGetData,
                     const std::function<bool()> &BeforeLoad = {});
+    // Where a chunked download asks for its bytes: the method, its inputs before
+    // PosFrom and PosTo, and the version the bytes belong to (empty: not resumable).
+    struct TRangeSource
+    {
+        QString Method;
+        std::function<void(TZxStoredProc &)> AddParams;
+        QString Version;
+    };
+    // The one chunked download to a local file: a stored file or a history entry.
+    bool fetchRanges(const QString &target, const TRangeSource &source, qint64 size, bool hideProgress,
+                     const QString &routine);
+    // Writes the signed-in user (take) or nobody into the lock of the current row of
+    // dmDCFileLists and posts it; the server's refusal reaches the caller.
+    void setHolder(bool take);
     QString repository() const;
     // A file is chosen and the repository configured; otherwise the user is told which.
     bool readyForLocalFile(const QString &FileID);

@@ -42,10 +42,24 @@ TfmHistoryQiras::TfmHistoryQiras(TdmQiraClientDatas *data, QWidget *parent)
     }, this);
     paTools = new QWidget(this);
     paTools->setObjectName(QStringLiteral("paTools"));
+    btnSaveVersion = new QPushButton(QStringLiteral("Сохранить версию как…"), paTools);
+    btnSaveVersion->setObjectName(QStringLiteral("btnSaveVersion"));
+    btnSaveVersion->setAutoDefault(false);
+    connect(btnSaveVersion, &QPushButton::clicked, this, [this] { m_data->SaveVersionAs(m_fileId, currentHistID()); });
+    btnRestoreVersion = new QPushButton(QStringLiteral("Восстановить эту версию"), paTools);
+    btnRestoreVersion->setObjectName(QStringLiteral("btnRestoreVersion"));
+    btnRestoreVersion->setAutoDefault(false);
+    connect(btnRestoreVersion, &QPushButton::clicked, this, [this] {
+        // The restored version is a new row of the history.
+        if (m_data->RestoreVersion(m_fileId, currentHistID()))
+            GetSQLHistory(m_fileId);
+    });
     btnOk = new QPushButton(QStringLiteral("Закрыть"), paTools);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::reject);
     auto *tools = new QHBoxLayout(paTools);
+    tools->addWidget(btnSaveVersion);
+    tools->addWidget(btnRestoreVersion);
     tools->addStretch();
     tools->addWidget(btnOk);
 
@@ -65,14 +79,38 @@ TfmHistoryQiras::TfmHistoryQiras(TdmQiraClientDatas *data, QWidget *parent)
     layout->addWidget(paTools);
     grHistory->SetSource(m_data->dmDCHistorys->dsData, Columns);
     connect(m_data->dmDCHistorys->dsData, &QAbstractItemModel::modelReset, footer, qOverload<>(&QWidget::update));
+    connect(m_data->dmDCHistorys->dsData, &QAbstractItemModel::modelReset, this, &TfmHistoryQiras::updateButtons);
     SetDesignedSize(760, 360);
+    updateButtons();
 }
 
 void TfmHistoryQiras::GetSQLHistory(const QString &FileIDInp)
 {
+    m_fileId = FileIDInp;
     m_data->dmDCHistorys->SetParam(FileIDInp);
     m_data->dmDCHistorys->Open();
     footer->update();
+    // The newest version is the one most often asked for.
+    const int rows = grHistory->model() ? grHistory->model()->rowCount() : 0;
+    if (rows > 0)
+        grHistory->setCurrentIndex(grHistory->model()->index(rows - 1, 0));
+    updateButtons();
+}
+
+QString TfmHistoryQiras::currentHistID() const
+{
+    const int row = grHistory->CurrentSourceRow();
+    TZxDataset &rows = *m_data->dmDCHistorys->iqData;
+    if (row < 0 || row >= rows.RecordCount())
+        return {};
+    return rows.RowValue(row, rows.FieldByName(QStringLiteral("histid")).Index()).toString();
+}
+
+void TfmHistoryQiras::updateButtons()
+{
+    const bool any = m_data->dmDCHistorys->iqData->RecordCount() > 0;
+    btnSaveVersion->setEnabled(any);
+    btnRestoreVersion->setEnabled(any);
 }
 
 int TfmHistoryQiras::GetHistory(const QString &FileIDInp)

@@ -1,17 +1,24 @@
-// A document's versions, and its preview: the server makes the picture on request, for
-// one file or for every file of a branch, and it arrives with the file list.
+// A document's versions, saved or restored, and its preview: the server makes the
+// picture on request, for one file or for every file of a branch, and it arrives with
+// the file list.
 #include "dmqiraclientdatas.h"
 
 #include "fmhistoryqira.h"
 
+#include "dmzxdataclient.h"
 #include "qirabranchwalk.h"
 #include "qiraserverclass.h"
+#include "savefiledialog.h"
 #include "zxbase.h"
+#include "zxdataset.h"
 #include "zxerror.h"
 #include "zxmess.h"
+#include "zxroot.h"
 #include "zxstoredproc.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -25,6 +32,104 @@ void TdmQiraClientDatas::ShowHostory(const QString &FileIDInp)
     } catch (const EZxError &error) {
         QiraError(QStringLiteral("Показать историю"), ZxErrorText(error, QStringLiteral("ShowHostory"), ZxPhrase::LocalStep));
     }
+}
+
+bool TdmQiraClientDatas::GetHistoryFile(const QString &FileNameInp, const QString &HistID, bool IsHideProgress)
+{
+    TRangeSource source;
+    source.Method = QStringLiteral("GetHistoryFilePart");
+    source.AddParams = [HistID](TZxStoredProc &sp) {
+        sp.AddParam(QStringLiteral("HistID"), TZxParamType::String).SetString(HistID);
+    };
+    // An entry's content never changes: its identifier names the version for good.
+    source.Version = HistID;
+    qint64 size = 0;
+    try {
+        TZxStoredProc sp(&cnQiraCli, QiraMethod(source.Method));
+        source.AddParams(sp);
+        // An empty range asks for the entry's size alone.
+        sp.AddParam(QStringLiteral("PosFrom"), TZxParamType::Int64).SetLargeInt(1);
+        sp.AddParam(QStringLiteral("PosTo"), TZxParamType::Int64).SetLargeInt(0);
+        sp.AddParam(QStringLiteral("FileSize"), TZxParamType::String, TZxParamDir::Output);
+        sp.ExecProc();
+        size = TextToInt64(ZxTrim(sp.ParamByName(QStringLiteral("FileSize")).AsString()));
+    } catch (const EZxError &error) {
+        QiraError(QStringLiteral("Копирование файла"), ZxErrorText(error, QStringLiteral("GetHistoryFile"), ZxPhrase::RemoteRun));
+        return false;
+    }
+    return fetchRanges(FileNameInp, source, size, IsHideProgress, QStringLiteral("GetHistoryFile"));
+}
+
+bool TdmQiraClientDatas::SaveVersionAs(const QString &FileID, const QString &HistID)
+{
+    if (ZxTrim(HistID).isEmpty()) {
+        ErrorBox(QStringLiteral("Не выбрана версия файла! (SaveVersionAs)"));
+        return false;
+    }
+    // The file's own name is the one offered; the server's name may hold branch folders.
+    const QString clientName = GetClientName(FileID);
+    const QString suggested = clientName.section(u'\\', -1).section(u'/', -1);
+    const QString path = TSaveFileDialog::Execute(QStringLiteral("Сохранить версию как"), suggested);
+    if (path.isEmpty())
+        return false;
+    return GetHistoryFile(path, HistID, true);
+}
+
+bool TdmQiraClientDatas::RestoreVersion(const QString &FileID, const QString &HistID)
+{
+    const QString title = QStringLiteral("Восстановление версии");
+    if (ZxTrim(HistID).isEmpty()) {
+        ErrorBox(QStringLiteral("Не выбрана версия файла! (RestoreVersion)"));
+        return false;
+    }
+    const QString fileId = lockRow(QStringLiteral("RestoreVersion"), title, FileID, true);
+    if (fileId.isEmpty())
+        return false;
+    const QString holder = ZxTrim(dmDCFileLists->iqData->FieldByName(QStringLiteral("working_user")).AsString());
+    const QString login = Tzxroot::Instance()->Sess.Login;
+    if (!holder.isEmpty() && holder != login) {
+        ErrorBox(QStringLiteral("Данный файл взят в работу другим пользователем (") + holder
+                 + QStringLiteral(")! Версию можно восстановить, когда файл будет освобожден."));
+        return false;
+    }
+    QString question = QStringLiteral("Содержимое выбранной версии будет сохранено на сервере как новая версия файла.");
+    if (holder == login)
+        question += QStringLiteral("\rФайл взят Вами в работу: после восстановления он будет освобожден, а несохраненные "
+                                   "изменения останутся только в локальной копии.");
+    question += QStringLiteral("\rВосстановить эту версию ?");
+    if (OkCancelBox(QStringLiteral("Восстановить эту версию"), question) != IdOk)
+        return false;
+    const QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        QiraError(title, QStringLiteral("Не удается создать временную папку: ") + scratch.errorString());
+        return false;
+    }
+    const QString copy = scratch.filePath(QStringLiteral("version"));
+    if (!GetHistoryFile(copy, HistID, true))
+        return false;
+    // The file is held only while the old content travels; EndChange releases it, as at
+    // every check-in, and a failed upload gives back a lock taken here.
+    bool taken = false;
+    bool sent = false;
+    try {
+        if (holder.isEmpty()) {
+            setHolder(true);
+            taken = true;
+        }
+        sent = SendFileToServer(fileId, copy, QString());
+    } catch (const EZxError &error) {
+        QiraError(title, ZxErrorText(error, QStringLiteral("RestoreVersion"), ZxPhrase::FileSend));
+    }
+    if (taken && !sent) {
+        try {
+            setHolder(false);
+        } catch (const EZxError &error) {
+            QiraError(title, ZxErrorText(error, QStringLiteral("RestoreVersion"), ZxPhrase::RemoteCall));
+        }
+    }
+    if (taken || sent)
+        GetFiles(FilterQira.IsRecursive);
+    return sent;
 }
 
 void TdmQiraClientDatas::CreatePreview(const QString &FileID)

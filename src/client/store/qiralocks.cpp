@@ -89,6 +89,17 @@ QString TdmQiraClientDatas::lockRow(const QString &Operation, const QString &Tit
     return fileId;
 }
 
+void TdmQiraClientDatas::setHolder(bool take)
+{
+    TZxDataset &row = *dmDCFileLists->iqData;
+    const QVariant since = take ? QVariant(GetNow()) : QVariant();
+    if (row.State() == TZxDatasetState::Browse)
+        row.Edit();
+    row.FieldByName(SinceField).SetValue(since);
+    row.FieldByName(HolderField).SetValue(take ? QVariant(FConnectInfo.User) : QVariant());
+    dmDCFileLists->PostNow();
+}
+
 void TdmQiraClientDatas::GetWork(const QString &FileIDInp, bool IsOpen, bool IsGetData)
 {
     const QString title = QStringLiteral("Взять в работу файл");
@@ -105,14 +116,8 @@ void TdmQiraClientDatas::GetWork(const QString &FileIDInp, bool IsOpen, bool IsG
     try {
         // The lock comes first: a file the server gives to someone else in the meantime
         // is never opened as if it were taken.
-        if (take) {
-            const QDateTime since = GetNow();
-            if (row.State() == TZxDatasetState::Browse)
-                row.Edit();
-            row.FieldByName(SinceField).SetValue(since);
-            row.FieldByName(HolderField).SetValue(FConnectInfo.User);
-            dmDCFileLists->PostNow();
-        }
+        if (take)
+            setHolder(true);
         OpenFileQira(fileId, IsOpen, true);
     } catch (const EZxError &error) {
         QiraError(title, error.className() == LockRefusal
@@ -176,11 +181,7 @@ void TdmQiraClientDatas::CancelGetWork(const QString &FileIDInp, bool /*IsOpen*/
             return;
     }
     try {
-        if (row.State() == TZxDatasetState::Browse)
-            row.Edit();
-        row.FieldByName(SinceField).SetValue(QVariant());
-        row.FieldByName(HolderField).SetValue(QVariant());
-        dmDCFileLists->PostNow();
+        setHolder(false);
     } catch (const EZxError &error) {
         QiraError(QStringLiteral("Отмена изменений"),
                   ZxErrorText(error, QStringLiteral("CancelGetWork"), ZxPhrase::RemoteCall));

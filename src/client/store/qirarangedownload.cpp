@@ -9,16 +9,19 @@
 
 #include <QIODevice>
 
-bool TQiraRangeDownload::Run(QIODevice &file, const QString &fileName, qint64 size, TQiraEventPump &pump) const
+bool TQiraRangeDownload::Run(QIODevice &file, const QString &fileName, qint64 size, TQiraEventPump &pump,
+                             qint64 start) const
 {
     const qint64 chunks = size > 0 ? (size + Chunk - 1) / Chunk : 0;
+    // Chunk i ends at offset (i + 1) × Chunk; the first one asked for holds start.
+    const qint64 first = start > 0 ? (start - 1) / Chunk : 0;
     TZxStoredProc sp(Connection, Method);
     quint64 session = 0;
-    for (qint64 i = 0; i < chunks; ++i) {
+    for (qint64 i = first; i < chunks && start < size; ++i) {
         if (ChunkStarting)
             ChunkStarting(i);
         pump.Pump();
-        const qint64 from = i * Chunk + (i > 0 ? 1 : 0);
+        const qint64 from = qMax(i * Chunk + (i > 0 ? 1 : 0), start);
         if (from > size)
             break;
         const qint64 to = qMin((i + 1) * Chunk, size);
@@ -30,7 +33,7 @@ bool TQiraRangeDownload::Run(QIODevice &file, const QString &fileName, qint64 si
         sp.ExecProc();
         // The pieces of one file come from one session: after a renewal between them the
         // server may serve another file (a new version checked in, another chosen update).
-        if (i == 0)
+        if (i == first)
             session = Connection->OpenCount();
         else if (Connection->OpenCount() != session)
             throw ERemoteConnectionError(QStringLiteral("Соединение с сервером было восстановлено во время "

@@ -27,10 +27,11 @@ struct TQiraRangeDownload
     std::function<void(qint64 from, qint64 written)> PieceWritten;
     std::function<void(qint64 to)> ChunkDone;
 
-    // Fetches size bytes into file. A failed write is told with ShowMessage and ends the
+    // Fetches the bytes from offset start to size into file, which holds the ones before
+    // start already; the chunks keep their usual bounds, the first one cut at start. A failed write is told with ShowMessage and ends the
     // download (false); the caller's size check then names the damage. Raises EZxError
     // for a failed call, ERemoteProtocolError for a chunk longer than asked for, and
     // ERemoteConnectionError when the connection was renewed between two chunks, since
     // the pieces must come from one session.
-    bool Run(QIODevice &file, const QString &fileName, qint64 size, TQiraEventPump &pump) const;
+    bool Run(QIODevice &file, const QString &fileName, qint64 size, TQiraEventPump &pump, qint64 start = 0) const;
 };

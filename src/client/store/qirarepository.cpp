@@ -102,7 +102,8 @@ void TdmQiraClientDatas::OpenFileQira(const QString &FileID, bool IsOpen, bool I
     if (!readyForLocalFile(FileID))
         return;
     try {
-        GetServerName(FileID, true);
+        // The server's name of the content is the version: a cut-off fetch of it goes on.
+        const QString version = GetServerName(FileID, true);
         const QString localPath = GetLocalFileName(FileID);
         // An unknown or refused name has been reported; there is nothing to fetch into.
         if (localPath.isEmpty())
@@ -117,7 +118,7 @@ void TdmQiraClientDatas::OpenFileQira(const QString &FileID, bool IsOpen, bool I
             throw EInOutError(QStringLiteral("Не удается создать папку \"%1\"").arg(folder));
         const bool current = FileSizeOf(localPath) == serverSize;
         // A failed fetch has been reported; what is at the path is not the server's file.
-        if (!current && !GetBigFile(localPath, FileID, serverSize, IsHideProgress))
+        if (!current && !GetBigFile(localPath, FileID, serverSize, IsHideProgress, version))
             return;
         if (IsOpen)
             RunFile(localPath);

@@ -4,6 +4,7 @@
 
 #include "qiraclientview.h"
 #include "qiraeventpump.h"
+#include "qirapartialfile.h"
 #include "qirarangedownload.h"
 #include "qiraserverclass.h"
 #include "zxbase.h"
@@ -18,6 +19,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -39,6 +41,16 @@ QString lengthMismatch(qint64 source, qint64 received)
 {
     return QStringLiteral("Файл не совпадает по длине с первичным файлом!\rРазмер файла-источника: ")
            + QString::number(source) + u'\r' + QStringLiteral("Размер полученного файла: ") + QString::number(received);
+}
+
+// Puts the finished partial file in the target's place in one step; the reason when not.
+QString replaceWith(QFile &partial, const QString &target)
+{
+    partial.close();
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(partial.fileName().toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), error);
+    return error ? QString::fromLocal8Bit(error.message()) : QString();
 }
 
 } // namespace
@@ -64,7 +76,19 @@ QString TdmQiraClientDatas::MegabyteText(qint64 bytes)
 }
 
 bool TdmQiraClientDatas::GetBigFile(const QString &FileNameInp, const QString &FileID, qint64 FileSize,
-                                    bool IsHideProgress)
+                                    bool IsHideProgress, const QString &Version)
+{
+    TRangeSource source;
+    source.Method = QStringLiteral("GetFilePart");
+    source.AddParams = [FileID](TZxStoredProc &sp) {
+        sp.AddParam(QStringLiteral("FileID"), TZxParamType::String).SetString(FileID);
+    };
+    source.Version = Version;
+    return fetchRanges(FileNameInp, source, FileSize, IsHideProgress, QStringLiteral("GetBigFile"));
+}
+
+bool TdmQiraClientDatas::fetchRanges(const QString &target, const TRangeSource &source, qint64 size,
+                                     bool hideProgress, const QString &routine)
 {
     const QString title = QStringLiteral("Копирование файла");
     TQiraEventPump pump;
@@ -75,60 +99,86 @@ bool TdmQiraClientDatas::GetBigFile(const QString &FileNameInp, const QString &F
         if (m_view)
             m_view->SetProgressPosition(value);
     };
-    {
-        // The download goes to a file of its own beside the target and takes the
-        // target's place only once it has arrived whole: a broken transfer never
-        // leaves behind a local copy that looks complete.
-        QSaveFile file(FileNameInp);
-        try {
-            const qint64 chunks = chunkCount(FileSize, DownloadChunk);
-            if (!file.open(QIODevice::WriteOnly))
-                throw EInOutError(QStringLiteral("Не удается создать файл \"%1\": %2").arg(FileNameInp, file.errorString()));
-            if (m_view) {
-                m_view->SetProgressFileName(FileNameInp);
-                m_view->SetProgressTotalSize(QStringLiteral("Общий размер: ") + MegabyteText(FileSize) + QStringLiteral(" Мб"));
-                m_view->SetProgressMax(ProgressMax);
+    // The download goes to a file of its own beside the target and takes the target's
+    // place only once it has arrived whole: a broken transfer never leaves behind a
+    // local copy that looks complete. A download of a known version writes to its
+    // partial file, which outlives a dropped connection.
+    const bool resumable = !source.Version.isEmpty();
+    const QString partialPath = resumable ? QiraPartialFile::PathFor(target, source.Version, size) : QString();
+    QSaveFile whole(target);
+    QFile partial(partialPath);
+    QFileDevice &file = resumable ? static_cast<QFileDevice &>(partial) : whole;
+    bool keepPartial = false;
+    try {
+        qint64 start = 0;
+        if (resumable) {
+            QiraPartialFile::DiscardOthers(target, partialPath);
+            start = partial.exists() ? partial.size() : 0;
+            // Longer than the version itself: not a part of it.
+            if (start > size) {
+                partial.remove();
+                start = 0;
             }
-            position(0);
-            pump.Now();
-            TQiraRangeDownload download;
-            download.Connection = &cnQiraCli;
-            download.Method = QiraMethod(QStringLiteral("GetFilePart"));
-            download.Chunk = DownloadChunk;
-            download.Piece = ProgressPiece;
-            download.AddParams = [&FileID](TZxStoredProc &sp) {
-                sp.AddParam(QStringLiteral("FileID"), TZxParamType::String).SetString(FileID);
-            };
-            download.ChunkStarting = [&](qint64 i) {
-                showSended(m_view, i * DownloadChunk);
-                position(ProgressScale(i, chunks - 1));
-            };
-            download.PieceWritten = [&](qint64, qint64 written) {
-                if (chunks == 1)
-                    position(ProgressScale(written, FileSize));
-            };
-            download.ChunkDone = [this](qint64 to) { showSended(m_view, to); };
-            // A failed write has been told; the size check below names the damage.
-            download.Run(file, FileNameInp, FileSize, pump);
-            pump.Now();
-            file.flush();
-            const qint64 actual = file.size();
-            if (actual != FileSize)
-                QiraError(title, lengthMismatch(FileSize, actual));
-            else if (!file.commit())
-                QiraError(title, ZxErrorText(EInOutError(QStringLiteral("Не удается сохранить файл \"%1\": %2")
-                                                             .arg(FileNameInp, file.errorString())),
-                                             QStringLiteral("GetBigFile"), ZxPhrase::FileCopy));
-            else if (!QFileInfo::exists(FileNameInp))
-                QiraError(title, notFound(FileNameInp));
+        }
+        const qint64 chunks = chunkCount(size, DownloadChunk);
+        if (!file.open(resumable ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly))
+            throw EInOutError(QStringLiteral("Не удается создать файл \"%1\": %2").arg(target, file.errorString()));
+        if (m_view) {
+            m_view->SetProgressFileName(target);
+            m_view->SetProgressTotalSize(QStringLiteral("Общий размер: ") + MegabyteText(size) + QStringLiteral(" Мб"));
+            m_view->SetProgressMax(ProgressMax);
+        }
+        position(0);
+        pump.Now();
+        TQiraRangeDownload download;
+        download.Connection = &cnQiraCli;
+        download.Method = QiraMethod(source.Method);
+        download.Chunk = DownloadChunk;
+        download.Piece = ProgressPiece;
+        download.AddParams = source.AddParams;
+        download.ChunkStarting = [&](qint64 i) {
+            showSended(m_view, qMax(i * DownloadChunk, start));
+            position(ProgressScale(i, chunks - 1));
+        };
+        download.PieceWritten = [&](qint64 from, qint64 written) {
+            if (chunks == 1)
+                position(ProgressScale(from + written, size));
+        };
+        download.ChunkDone = [this](qint64 to) { showSended(m_view, to); };
+        // What arrives whole is kept for the next fetch when the connection drops; a
+        // reply that breaks the rules of the ranges is not.
+        keepPartial = resumable;
+        // A failed write has been told; the size check below names the damage.
+        download.Run(file, target, size, pump, start);
+        keepPartial = false;
+        pump.Now();
+        file.flush();
+        const qint64 actual = file.size();
+        if (actual != size) {
+            QiraError(title, lengthMismatch(size, actual));
+        } else {
+            const QString failure = resumable ? replaceWith(partial, target) : whole.commit() ? QString() : whole.errorString();
+            if (!failure.isEmpty())
+                QiraError(title, ZxErrorText(EInOutError(QStringLiteral("Не удается сохранить файл \"%1\": %2").arg(target, failure)),
+                                             routine, ZxPhrase::FileCopy));
+            else if (!QFileInfo::exists(target))
+                QiraError(title, notFound(target));
             else
                 complete = true;
-        } catch (const EZxError &error) {
-            QiraError(title, ZxErrorText(error, QStringLiteral("GetBigFile"), ZxPhrase::RemoteRun));
         }
-        // An uncommitted download is discarded here; whatever was at the path stays.
+    } catch (const ERemoteProtocolError &error) {
+        keepPartial = false;
+        QiraError(title, ZxErrorText(error, routine, ZxPhrase::RemoteRun));
+    } catch (const EZxError &error) {
+        QiraError(title, ZxErrorText(error, routine, ZxPhrase::RemoteRun));
     }
-    if (IsHideProgress && m_view)
+    // An uncommitted download is discarded here; whatever was at the target stays.
+    if (resumable) {
+        partial.close();
+        if (!complete && (!keepPartial || partial.size() == 0))
+            partial.remove();
+    }
+    if (hideProgress && m_view)
         m_view->ShowFileProgress(false);
     return complete;
 }
