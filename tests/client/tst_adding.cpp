@@ -315,7 +315,9 @@ void TestAdding::exclusions()
     RecordingResponder responder;
     const QString target = m_server->addBranch(QStringLiteral("Исключения %1").arg(QTest::currentDataTag()));
     const QString base = local(QStringLiteral("Исключения"));
-    for (const char *name : {"a.txt", "b.tmp", "B.TMP", "Thumbs.db", "tmp/c.txt", "sub/d.tmp", "sub/e.txt"})
+    // the bytes of a download cut off in that folder are never a document of their own
+    for (const char *name : {"a.txt", "b.tmp", "B.TMP", "Thumbs.db", "tmp/c.txt", "sub/d.tmp", "sub/e.txt",
+                             "sub/.e.txt.0123456789abcdef.qirapart"})
         writeFile(base + u'/' + QString::fromLatin1(name), QByteArray(name));
     setExclusions({entry});
     signIn(QStringLiteral("admin"));

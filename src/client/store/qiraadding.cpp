@@ -9,6 +9,7 @@
 #include "openfilesdialog.h"
 #include "qiraclientview.h"
 #include "qiraeventpump.h"
+#include "qirapartialfile.h"
 #include "zxbase.h"
 #include "zxdataset.h"
 #include "zxdatasetroutines.h"
@@ -255,5 +256,5 @@ bool TdmQiraClientDatas::IsExlude(const QString &FileName)
 
 bool TdmQiraClientDatas::FilterSearchFiles(const QString &Path, const QFileInfo &SearchRec)
 {
-    return !IsExlude(SearchRec.fileName()) && !IsExlude(Path);
+    return !IsExlude(SearchRec.fileName()) && !IsExlude(Path) && !QiraPartialFile::IsPartial(SearchRec.fileName());
 }

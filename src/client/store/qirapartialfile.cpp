@@ -21,6 +21,11 @@ QString QiraPartialFile::PathFor(const QString &target, const QString &version, 
     return info.dir().filePath(prefixOf(info) + tag + Suffix);
 }
 
+bool QiraPartialFile::IsPartial(const QString &fileName)
+{
+    return fileName.startsWith(u'.') && fileName.endsWith(Suffix) && fileName.size() > 1 + TagLength + Suffix.size();
+}
+
 void QiraPartialFile::DiscardOthers(const QString &target, const QString &keep)
 {
     const QFileInfo info(target);

@@ -9,6 +9,8 @@
 namespace QiraPartialFile {
 
 QString PathFor(const QString &target, const QString &version, qint64 size);
+// A file name of that form: never a document of its own (a folder upload skips it).
+bool IsPartial(const QString &fileName);
 // Removes the target's partial files of every other version or size.
 void DiscardOthers(const QString &target, const QString &keep);
 
