@@ -1,6 +1,7 @@
 #include "recordingresponder.h"
 #include "zxdataset.h"
 #include "zxdatasetmodel.h"
+#include "zxdbgrid.h"
 #include "zxsortedgrid.h"
 #include "zxtextprompt.h"
 
@@ -23,6 +24,7 @@ private slots:
     void checkBoxFlipsOnlyInEditMode();
     void deletingAsksFirst_data();
     void deletingAsksFirst();
+    void datesShownAsWrittenHere();
 
 private:
     QString shownColumn(int column) const;
@@ -159,4 +161,30 @@ void TestGrids::deletingAsksFirst()
 }
 
 QTEST_MAIN(TestGrids)
+// Whatever the system's language, every grid shows dates the one way the program's
+// people write them.
+void TestGrids::datesShownAsWrittenHere()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    TZxDataset rows(QStringLiteral("mtDates"));
+    rows.SetFields({TZxFieldDef::DateTime(QStringLiteral("moment"))});
+    rows.Append();
+    rows.FieldByName(QStringLiteral("moment")).SetValue(QDateTime(QDate(2025, 12, 31), QTime(14, 5)));
+    rows.Post();
+    rows.Append();
+    rows.Post();
+    TZxDatasetModel model(&rows);
+    TZxDBGrid grid;
+    grid.setModel(&model);
+    const auto shown = [&](int row) {
+        const QModelIndex index = model.index(row, 0);
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(grid.itemDelegateForIndex(index));
+        return delegate ? delegate->displayText(index.data(), grid.locale()) : QStringLiteral("no delegate");
+    };
+    QCOMPARE(shown(0), QStringLiteral("31.12.2025 14:05:00"));
+    QCOMPARE(shown(1), QString());
+    QLocale::setDefault(before);
+}
+
 #include "tst_grids.moc"

@@ -24,6 +24,7 @@ TZxDBGrid::TZxDBGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setSectionsMovable(true);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setReadOnly(true);
+    setItemDelegate(new TZxGridDelegate(this));
     InstallGridAccessibility();
     EnableKeyboardContextMenu(this);
 }
@@ -176,8 +177,24 @@ void TZxDBGrid::applyFieldLayout()
     }
 }
 
+QString TZxGridDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QDateTime: {
+        const QDateTime moment = value.toDateTime();
+        return moment.isValid() ? moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QString();
+    }
+    case QMetaType::QDate: {
+        const QDate day = value.toDate();
+        return day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    }
+    default:
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+}
+
 TZxCellButtonDelegate::TZxCellButtonDelegate(const QString &hint, QObject *parent)
-    : QStyledItemDelegate(parent), m_hint(hint)
+    : TZxGridDelegate(parent), m_hint(hint)
 {
 }
 
@@ -192,7 +209,7 @@ void TZxCellButtonDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 {
     QStyleOptionViewItem textOption = option;
     textOption.rect.setRight(buttonRect(option.rect).left() - 2);
-    QStyledItemDelegate::paint(painter, textOption, index);
+    TZxGridDelegate::paint(painter, textOption, index);
     QStyleOptionButton button;
     button.rect = buttonRect(option.rect);
     button.text = QStringLiteral("…");
@@ -211,7 +228,7 @@ bool TZxCellButtonDelegate::editorEvent(QEvent *event, QAbstractItemModel *model
             return true;
         }
     }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
+    return TZxGridDelegate::editorEvent(event, model, option, index);
 }
 
 bool TZxCellButtonDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
@@ -221,5 +238,5 @@ bool TZxCellButtonDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view
         QToolTip::showText(event->globalPos(), m_hint, view);
         return true;
     }
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
+    return TZxGridDelegate::helpEvent(event, view, option, index);
 }

@@ -53,9 +53,20 @@ private:
     QStringList m_fieldLayout;
 };
 
+// The cells of every grid: dates and times as people here write them ("31.12.2025
+// 14:05:00"), whatever the system's own language.
+class TZxGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
+};
+
 // A cell with a small button at its right edge (the error grid's time cell): pressing
 // the button emits buttonClicked; hovering it shows the hint.
-class TZxCellButtonDelegate : public QStyledItemDelegate
+class TZxCellButtonDelegate : public TZxGridDelegate
 {
     Q_OBJECT
 

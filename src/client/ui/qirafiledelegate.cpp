@@ -29,11 +29,11 @@ QColor textOn(const QColor &background)
 
 } // namespace
 
-TQiraFileDelegate::TQiraFileDelegate(TQiraFileGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+TQiraFileDelegate::TQiraFileDelegate(TQiraFileGrid *grid) : TZxGridDelegate(grid), m_grid(grid) {}
 
 void TQiraFileDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::initStyleOption(option, index);
+    TZxGridDelegate::initStyleOption(option, index);
     const QColor background = m_grid->CellBackground(index);
     if (background.isValid()) {
         option->backgroundBrush = background;
@@ -71,7 +71,7 @@ QRect TQiraFileDelegate::checkRect(const QStyleOptionViewItem &option) const
 
 void TQiraFileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    TZxGridDelegate::paint(painter, option, index);
     if (isCheckColumn(m_grid, index)) {
         const QWidget *widget = option.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
@@ -97,7 +97,7 @@ QWidget *TQiraFileDelegate::createEditor(QWidget *parent, const QStyleOptionView
 {
     if (!m_grid->IsColumnEditable(index.column()) || isCheckColumn(m_grid, index))
         return nullptr;
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    return TZxGridDelegate::createEditor(parent, option, index);
 }
 
 bool TQiraFileDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -110,14 +110,5 @@ bool TQiraFileDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, co
             return true;
         }
     }
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
-}
-
-QString TQiraFileDelegate::displayText(const QVariant &value, const QLocale &locale) const
-{
-    if (value.metaType().id() == QMetaType::QDateTime) {
-        const QDateTime moment = value.toDateTime();
-        return moment.isValid() ? locale.toString(moment, QStringLiteral("dd.MM.yyyy HH:mm:ss")) : QString();
-    }
-    return QStyledItemDelegate::displayText(value, locale);
+    return TZxGridDelegate::editorEvent(event, model, option, index);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zxdbgrid.h"
+
 #include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -9,7 +11,7 @@ class TQiraFileGrid;
 // Paints and edits the cells of the file grid: the row colours the grid decides, the
 // deleted mark as a check box, the preview column as a picture, dates in the user's
 // format; only the columns the grid allows get an editor.
-class TQiraFileDelegate : public QStyledItemDelegate
+class TQiraFileDelegate : public TZxGridDelegate
 {
     Q_OBJECT
 
@@ -20,7 +22,6 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
-    QString displayText(const QVariant &value, const QLocale &locale) const override;
 
     // Pictures are decoded once per reload of the rows.
     void ClearPictures() { m_pictures.clear(); }
