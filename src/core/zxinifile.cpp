@@ -162,3 +162,9 @@ void WriteSettingsEntry(const QString &section, const QString &key, const QStrin
 {
     TZxIniFile(SettingsFilePath()).WriteString(section, key, value);
 }
+
+QString TrustedCertParam()
+{
+    const QString trusted = ReadSettingsEntry(QStringLiteral("ConnectionSettings"), QStringLiteral("TrustedCert")).trimmed();
+    return trusted.isEmpty() ? QString() : QStringLiteral("TrustedCert=") + trusted;
+}

@@ -44,3 +44,7 @@ void SetSettingsFilePath(const QString &path);
 // One entry of the settings file, read or replaced whole.
 QString ReadSettingsEntry(const QString &section, const QString &key);
 void WriteSettingsEntry(const QString &section, const QString &key, const QString &value);
+
+// The connection parameter naming the PEM certificate of a server that signs its own
+// ("TrustedCert=…", from the settings); empty when none is set.
+QString TrustedCertParam();

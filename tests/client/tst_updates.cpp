@@ -9,12 +9,14 @@
 #include "qiraserverhost.h"
 #include "qirasqlstore.h"
 #include "recordingresponder.h"
+#include "testcertificate.h"
 #include "tst_transferfixture.h"
 #include "whenmodal.h"
 #include "zxerror.h"
 #include "zxinifile.h"
 #include "zxreleasesignature.h"
 #include "zxroot.h"
+#include "zxtls.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -268,6 +270,7 @@ private slots:
     void mainWindowSignsInAfterTheCheck_data();
     void mainWindowSignsInAfterTheCheck();
     void windowsScriptAndProtocols();
+    void httpsCentreWithItsOwnCertificate();
 
 private:
     Tzxroot m_root;
@@ -680,4 +683,43 @@ void TestUpdates::windowsScriptAndProtocols()
 }
 
 QTEST_MAIN(TestUpdates)
+// An update centre over HTTPS with a certificate it signs itself is reached once the
+// settings name that certificate, as the document server is; without it the client
+// refuses the connection and says so.
+void TestUpdates::httpsCentreWithItsOwnCertificate()
+{
+    const TestCertificate certificate = TestCertificate::make("localhost", "DNS:localhost,IP:127.0.0.1");
+    QTemporaryDir keys;
+    const QString certFile = keys.filePath(QStringLiteral("centre.pem"));
+    const QString keyFile = keys.filePath(QStringLiteral("centre.key"));
+    writeFile(certFile, certificate.certPem);
+    writeFile(keyFile, certificate.keyPem);
+    UpdateFixture fx;
+    TZxServerOptions options;
+    options.Address = QHostAddress::LocalHost;
+    options.TcpPort = -1;
+    options.HttpPort = 0;
+    options.HttpTls = ZxServerTls(certFile, keyFile);
+    TQiraServerHost https(*fx.store, options);
+    https.ServeUpdateCentre(fx.releases);
+    https.Start();
+    fx.publish(QStringLiteral("2.3.18"), "archive", QStringLiteral("2.3.18"));
+
+    for (const bool trusted : {false, true}) {
+        WriteSettingsEntry(QStringLiteral("ConnectionSettings"), QStringLiteral("TrustedCert"), trusted ? certFile : QString());
+        RecordingResponder responder;
+        responder.answers = {IdCancel};
+        auto frame = fx.frame();
+        frame->edServer->setText(QStringLiteral("127.0.0.1"));
+        frame->edPortServer->setText(QString::number(https.HttpPort()));
+        frame->cbProtocol->setCurrentText(QStringLiteral("HTTPS"));
+        frame->ConnectUpdateServer();
+        QCOMPARE(kinds(responder), trusted ? QStringList{QStringLiteral("okcancel")} : QStringList{QStringLiteral("info")});
+        if (!trusted)
+            QVERIFY(responder.boxes.first().text.startsWith(QStringLiteral("Не удалось подключиться к центу обновлений!")));
+    }
+    WriteSettingsEntry(QStringLiteral("ConnectionSettings"), QStringLiteral("TrustedCert"), QString());
+    https.Stop();
+}
+
 #include "tst_updates.moc"

@@ -76,11 +76,8 @@ QStringList TdmQiraClientDatas::ConnectionParams(const TConnectDs &info)
                                                               : QStringLiteral("Protocol=http"),
                        QStringLiteral("User_Name=") + ZxTrim(info.User),
                        QStringLiteral("Password=") + TextMD5(info.Password)};
-    if (tls) {
-        const QString trusted = ReadSettingsEntry(QStringLiteral("ConnectionSettings"), QStringLiteral("TrustedCert"));
-        if (!trusted.trimmed().isEmpty())
-            params.append(QStringLiteral("TrustedCert=") + trusted.trimmed());
-    }
+    if (const QString trusted = TrustedCertParam(); tls && !trusted.isEmpty())
+        params.append(trusted);
     return params;
 }
 

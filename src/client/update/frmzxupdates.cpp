@@ -2,6 +2,7 @@
 
 #include "zxbase.h"
 #include "zxerror.h"
+#include "zxinifile.h"
 #include "zxmess.h"
 
 #include <QComboBox>
@@ -106,6 +107,9 @@ void TfrmZxUpdates::ConnectUpdateServer()
         connection.Params() = {QStringLiteral("DriverID=DS"), QStringLiteral("Port=") + ZxTrim(edPortServer->text()),
                                QStringLiteral("Server=") + ZxTrim(edServer->text()),
                                ProtocolParam(cbProtocol->currentText())};
+        // A site's update centre may sign its own certificate, as its document server may.
+        if (const QString trusted = TrustedCertParam(); cbProtocol->currentText() == QStringLiteral("HTTPS") && !trusted.isEmpty())
+            connection.Params().append(trusted);
         connection.Open();
         dmZxUpdates->CheckVersion();
     } catch (const EZxError &error) {
