@@ -16,6 +16,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -269,6 +271,9 @@ int main(int argc, char **argv)
         fail(QStringLiteral("%1: %2").arg(error.className(), error.message()));
     }
 
+    // Before the ports open: a signal that comes as soon as they do must still end the
+    // server in order rather than kill it.
+    quitOnSignals(app);
     QMutex logLock;
     auto host = std::make_unique<TQiraServerHost>(*store, serverOptions, [&logLock](const TZxCallLog &log) {
         const QString line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs) + u' ' + log.Line();
@@ -290,7 +295,6 @@ int main(int argc, char **argv)
             hint = QStringLiteral(" (ports below 1024 need root or CAP_NET_BIND_SERVICE; try --port 2110)");
         fail(error.message() + hint);
     }
-    quitOnSignals(app);
     const QString address = serverOptions.Address.toString();
     if (parser.isSet(QStringLiteral("update-dir")))
         say(QStringLiteral("Update centre: releases from %1").arg(QDir(parser.value(QStringLiteral("update-dir"))).absolutePath()));
@@ -306,5 +310,10 @@ int main(int argc, char **argv)
     host.reset();
     store.reset();
     say(QStringLiteral("Stopped."));
-    return result;
+    // Everything the server owns is closed. A worker thread may still be running its
+    // own connection's cleanup after the pool has let it go; tearing the program down
+    // under it was seen to crash the exit (PostgreSQL, under load), so the rest is left
+    // to the operating system.
+    std::fflush(nullptr);
+    std::_Exit(result);
 }
