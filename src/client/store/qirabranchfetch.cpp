@@ -6,31 +6,19 @@
 
 #include <QFileInfo>
 
-namespace {
-
-// Both walks work in the repository, on a list that has been loaded once.
-TQiraBranchWalk repositoryWalk(const QString &name, const QString &title)
-{
-    TQiraBranchWalk walk;
-    walk.Name = name;
-    walk.ErrorTitle = title;
-    walk.NeedsFileTable = true;
-    walk.NeedsRepository = true;
-    return walk;
-}
-
-} // namespace
-
 void TdmQiraClientDatas::GetFilesFromNode(bool IsRecursive)
 {
     // The file progress panel stays up from file to file; the walk hides it at the end.
-    WalkBranch(repositoryWalk(QStringLiteral("GetFilesFromNode"), QStringLiteral("Получение файлов из ветви")), IsRecursive,
+    WalkBranch(TQiraBranchWalk::InRepository(QStringLiteral("GetFilesFromNode"),
+                                             QStringLiteral("Получение файлов из ветви")),
+               IsRecursive,
                [this](const QString &fileId) { OpenFileQira(fileId, false, false); });
 }
 
 void TdmQiraClientDatas::CheckLocalFilesFromNode(bool IsRecursive)
 {
-    TQiraBranchWalk walk = repositoryWalk(QStringLiteral("CheckLocalFilesFromNode"), QStringLiteral("Проверка наличия файлов"));
+    TQiraBranchWalk walk = TQiraBranchWalk::InRepository(QStringLiteral("CheckLocalFilesFromNode"),
+                                                         QStringLiteral("Проверка наличия файлов"));
     walk.ClearsErrors = true;
     WalkBranch(walk, IsRecursive, [this](const QString &fileId) {
         const QString localPath = GetLocalFileName(fileId);

@@ -19,4 +19,15 @@ struct TQiraBranchWalk
     // A question asked once before the walk; blank: none.
     QString ConfirmCaption;
     QString ConfirmText;
+
+    // A walk over the local repository, on a list that has been loaded once.
+    static TQiraBranchWalk InRepository(const QString &name, const QString &title)
+    {
+        TQiraBranchWalk walk;
+        walk.Name = name;
+        walk.ErrorTitle = title;
+        walk.NeedsFileTable = true;
+        walk.NeedsRepository = true;
+        return walk;
+    }
 };

@@ -109,11 +109,8 @@ void TdmQiraClientDatas::CheckFile(const QString &FileID)
 
 void TdmQiraClientDatas::CompareFilesFromNode(bool IsRecursive)
 {
-    TQiraBranchWalk walk;
-    walk.Name = QStringLiteral("CompareFilesFromNode");
-    walk.ErrorTitle = QStringLiteral("Сравнение файлов ветви");
-    walk.NeedsFileTable = true;
-    walk.NeedsRepository = true;
+    TQiraBranchWalk walk = TQiraBranchWalk::InRepository(QStringLiteral("CompareFilesFromNode"),
+                                                         QStringLiteral("Сравнение файлов ветви"));
     walk.ClearsErrors = true;
     qint64 files = 0;
     qint64 differ = 0;

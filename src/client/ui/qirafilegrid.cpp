@@ -87,8 +87,11 @@ TQiraFileGrid::TQiraFileGrid(QWidget *parent) : TZxDBGrid(parent)
 {
     m_header = new TZxGridHeader(this, this);
     setHorizontalHeader(m_header);
+    // In place of the plain grid's delegate, which it extends.
+    QAbstractItemDelegate *plain = itemDelegate();
     m_delegate = new TQiraFileDelegate(this);
     setItemDelegate(m_delegate);
+    delete plain;
     setWordWrap(true);
     verticalHeader()->setVisible(true);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
