@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libssl-dev libqt6sql6-sqlite libqt6sql6-psql postgresql libgl-dev libqscintilla2-qt6-dev libpoppler-qt6-dev
-  libzip-dev openssl zip qt6-translations-l10n
+  libzip-dev openssl zip qt6-translations-l10n qt6-l10n-tools
   fonts-dejavu-core
   qtkeychain-qt6-dev libsecret-1-0
   # the keychain test's private Secret Service
