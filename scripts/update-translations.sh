@@ -23,6 +23,11 @@ areas=(
   "ui:src/client/ui src/client/tree"
 )
 
+# Every source folder is searched for headers, so that a member defined away from its
+# class still gets the class's context.
+includes=()
+while IFS= read -r dir; do includes+=("-I$dir"); done < <(cd "$root" && find src -type d | sort)
+
 check=0
 [ "${1:-}" = "--check" ] && check=1
 out_dir="$root/translations"
@@ -37,7 +42,7 @@ for area in "${areas[@]}"; do
   name="${area%%:*}"
   read -r -a sources <<<"${area#*:}"
   ts="$out_dir/qira_en_$name.ts"
-  (cd "$root" && "$lupdate" -silent -locations none -no-obsolete -extensions cpp,h \
+  (cd "$root" && "$lupdate" -silent -locations none -no-obsolete -extensions cpp,h "${includes[@]}" \
       -source-language ru_RU -target-language en_GB "${sources[@]}" -ts "$ts")
   if [ $check -eq 1 ]; then
     if ! cmp -s "$ts" "$root/translations/qira_en_$name.ts"; then

@@ -346,7 +346,7 @@ void TestTree::searchAndAddLeaveViewAlone()
 void TestTree::createRootSiblingAndChild()
 {
     m_frame->SetTreeReadOnly(false);
-    const QString newName = TfrmZxTrees::NewNodeName;
+    const QString newName = TfrmZxTrees::NewNodeName();
 
     // A root with a deep branch selected goes to the end of the top level.
     m_frame->FindTree(id(QStringLiteral("A1a")));
@@ -592,7 +592,7 @@ void TestTree::readOnlyMode_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("message"); // empty: nothing at all
-    const QString readOnly = TfrmZxTrees::ReadOnlyMessage;
+    const QString readOnly = TfrmZxTrees::ReadOnlyMessage();
     for (const char *command : {"CreateRoot", "NewTree", "NewChild", "Edit", "Delete", "UndeleteNode", "DeleteFull"})
         QTest::newRow(command) << command << readOnly;
     for (const char *command : {"NewChildNode", "MoveNode", "SetNodeText", "Insert", "Alt+Insert", "Delete key", "F2"})
@@ -603,7 +603,7 @@ void TestTree::readOnlyMode()
 {
     QFETCH(QString, command);
     QFETCH(QString, message);
-    QCOMPARE(TfrmZxTrees::ReadOnlyMessage,
+    QCOMPARE(TfrmZxTrees::ReadOnlyMessage(),
              QStringLiteral("Дерево в режиме только для чтения.\rНеобходимо перейти в режим редактирования."));
     m_frame->TreeView->expand(node(QStringLiteral("Alpha")));
     // A drag source and a drop target, so that only the mode stops the move.
@@ -703,7 +703,7 @@ void TestTree::keysInEditMode()
     const int added = int(m_tree->serverTree().size()) - branches;
     if (effect == QStringLiteral("sibling") || effect == QStringLiteral("child")) {
         QCOMPARE(added, 1);
-        QCOMPARE(m_frame->SelectedNode().data().toString(), TfrmZxTrees::NewNodeName);
+        QCOMPARE(m_frame->SelectedNode().data().toString(), TfrmZxTrees::NewNodeName());
         const QString expectedParent = effect == QStringLiteral("child") ? id(QStringLiteral("Beta")) : QString();
         QCOMPARE(m_tree->serverBranch(m_frame->SelectedRec()->Id)->parent, expectedParent);
         QVERIFY(m_frame->TreeView->IsEditing());

@@ -304,7 +304,7 @@ void TestTreeMain::commandsReachTheFrame()
         m_boxes->boxes.clear();
         action(name)->trigger();
         QVERIFY2(!m_boxes->boxes.isEmpty(), name);
-        QCOMPARE(m_boxes->boxes[0].text, TfrmZxTrees::ReadOnlyMessage);
+        QCOMPARE(m_boxes->boxes[0].text, TfrmZxTrees::ReadOnlyMessage());
     }
     m_boxes->boxes.clear();
     action("alEditTree")->trigger();
@@ -312,20 +312,20 @@ void TestTreeMain::commandsReachTheFrame()
 
     action("alCreateMaineNode")->trigger();
     QCOMPARE(m_tree->serverChildren(QString()),
-             (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), TfrmZxTrees::NewNodeName}));
+             (QStringList{QStringLiteral("Alpha"), QStringLiteral("Beta"), TfrmZxTrees::NewNodeName()}));
     QVERIFY(frame().TreeView->IsEditing());
     cancelLabel(frame());
 
     frame().SelectTree(id(QStringLiteral("Alpha")));
     action("alCreateChildTree")->trigger();
     QCOMPARE(m_tree->serverChildren(QStringLiteral("Alpha")),
-             (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), TfrmZxTrees::NewNodeName}));
+             (QStringList{QStringLiteral("A1"), QStringLiteral("A2"), TfrmZxTrees::NewNodeName()}));
     // The new branch is selected: so is the list's branch.
     QCOMPARE(m_window->dmQiraClientDatas->FilterQira.TreeID, frame().SelectedRec()->Id);
 
     frame().SelectTree(id(QStringLiteral("A2")));
     action("alInsTree")->trigger();
-    QCOMPARE(m_tree->serverChildren(QStringLiteral("Alpha")).count(TfrmZxTrees::NewNodeName), 2);
+    QCOMPARE(m_tree->serverChildren(QStringLiteral("Alpha")).count(TfrmZxTrees::NewNodeName()), 2);
 
     frame().SelectTree(id(QStringLiteral("A2")));
     action("alTree_Edit")->trigger();

@@ -2,6 +2,7 @@
 #include "fmqiraclientmains.h"
 #include "zxapplication.h"
 #include "zxerror.h"
+#include "zxlanguage.h"
 #include "zxroot.h"
 #include "zxwaitcursor_widgets.h"
 #include "zxwidgetresponder.h"
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     TZxApplication app(argc, argv);
     Tzxroot root;
     root.Init();
+    UseInterfaceLanguage(LanguageFromSetting(root.CurrentLang));
     TZxWidgetResponder responder;
     SetMessageResponder(&responder);
     TZxOverrideWaitCursor waitCursor;

@@ -1,12 +1,10 @@
 #include "zxapplication.h"
 
 #include "zxerror.h"
+#include "zxlanguage.h"
 #include "zxmess.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 
 namespace {
 std::function<void()> g_terminateHandler;
@@ -16,12 +14,8 @@ TZxApplication::TZxApplication(int &argc, char **argv) : QApplication(argc, argv
 {
     setApplicationName(QStringLiteral("qira-client"));
     setApplicationVersion(QStringLiteral("2.3.17"));
-    // The program speaks Russian: so must Qt's own buttons and dialogs ("Отмена", not
-    // "Cancel"). Without the system's translation files they stay in English.
-    auto *qtTexts = new QTranslator(this);
-    if (qtTexts->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(qtTexts);
+    // Russian until the settings say otherwise (the program's own entry point asks them).
+    UseInterfaceLanguage(TZxLanguage::Russian);
 }
 
 bool TZxApplication::notify(QObject *receiver, QEvent *event)

@@ -21,10 +21,14 @@
 
 #include <exception>
 
-const QString TfrmZxTrees::ReadOnlyMessage =
-    QStringLiteral("Дерево в режиме только для чтения.\rНеобходимо перейти в режим редактирования.");
-const QString TfrmZxTrees::NoSelectionMessage = QStringLiteral("Не выбрана ветвь!");
-const QString TfrmZxTrees::NewNodeName = QStringLiteral("Новая строка");
+QString TfrmZxTrees::ReadOnlyMessage()
+{
+    return tr("Дерево в режиме только для чтения.\rНеобходимо перейти в режим редактирования.");
+}
+
+QString TfrmZxTrees::NoSelectionMessage() { return tr("Не выбрана ветвь!"); }
+
+QString TfrmZxTrees::NewNodeName() { return tr("Новая строка"); }
 
 namespace {
 
@@ -139,7 +143,7 @@ void TfrmZxTrees::GetTree(const QString &parentId)
     // An empty answer would leave the previous children in the table.
     if (image.isEmpty())
         throw EZxError(QStringLiteral("EZxTreeError"),
-                       QStringLiteral("Сервер не вернул ветви дерева для \"%1\"").arg(parentId));
+                       tr("Сервер не вернул ветви дерева для \"%1\"").arg(parentId));
     LoadDatasetImage(image, *dmZxTrees->mtTree);
 }
 
@@ -368,7 +372,7 @@ bool TfrmZxTrees::guardReadOnly() const
 {
     if (!TreeReadOnly())
         return true;
-    ErrorBox(ReadOnlyMessage);
+    ErrorBox(ReadOnlyMessage());
     return false;
 }
 
@@ -376,7 +380,7 @@ bool TfrmZxTrees::guardSelection() const
 {
     if (SelectedNode().isValid())
         return true;
-    ErrorBox(NoSelectionMessage);
+    ErrorBox(NoSelectionMessage());
     return false;
 }
 
@@ -417,11 +421,10 @@ void TfrmZxTrees::Delete(bool IsDel)
     if (!guardReadOnly() || !guardSelection())
         return;
     const QPersistentModelIndex node(SelectedNode());
-    const QString question = QStringLiteral("Вы уверены, что хотите ")
-                             + (IsDel ? QStringLiteral("УДАЛИТЬ") : QStringLiteral("ВОССТАНОВИТЬ"))
-                             + QStringLiteral(" ветвь с названием: ") + ZxTrim(Model->Node(node)->Text)
-                             + QStringLiteral(" ?");
-    if (OkCancelBox(QStringLiteral("Удаление"), question) != IdOk)
+    const QString name = ZxTrim(Model->Node(node)->Text);
+    const QString question = IsDel ? tr("Вы уверены, что хотите УДАЛИТЬ ветвь с названием: %1 ?").arg(name)
+                                   : tr("Вы уверены, что хотите ВОССТАНОВИТЬ ветвь с названием: %1 ?").arg(name);
+    if (OkCancelBox(tr("Удаление"), question) != IdOk)
         return;
     TZxStoredProc &sp = dmZxTrees->spDelNode;
     sp.SetConnection(Connection);
@@ -439,9 +442,9 @@ void TfrmZxTrees::DeleteFull()
     if (!guardReadOnly() || !guardSelection())
         return;
     const QPersistentModelIndex node(SelectedNode());
-    const QString question = QStringLiteral("Вы уверены, что хотите удалить ветвь ПОЛНОСТЬЮ с названием: ")
-                             + ZxTrim(Model->Node(node)->Text) + QStringLiteral(" ?");
-    if (OkCancelBox(QStringLiteral("Удаление"), question) != IdOk)
+    const QString question =
+        tr("Вы уверены, что хотите удалить ветвь ПОЛНОСТЬЮ с названием: %1 ?").arg(ZxTrim(Model->Node(node)->Text));
+    if (OkCancelBox(tr("Удаление"), question) != IdOk)
         return;
     TZxStoredProc &sp = dmZxTrees->spDelNodeFull;
     sp.SetConnection(Connection);
@@ -479,9 +482,9 @@ void TfrmZxTrees::NewChildNode(const QString &parentId, bool IsChild)
     rec.Parent = parentId;
     rec.CCount = 0;
     rec.Del = false;
-    AddTreeNode(NewNodeName, parentId, rec.Id);
+    AddTreeNode(NewNodeName(), parentId, rec.Id);
 
-    auto node = std::make_unique<TZxTreeNode>(NewNodeName, rec);
+    auto node = std::make_unique<TZxTreeNode>(NewNodeName(), rec);
     node->ImageIndex = TZxTreeImages::New;
     node->SelectedIndex = TZxTreeImages::Selected;
     node->ExpandedIndex = TZxTreeImages::Expanded;

@@ -89,9 +89,9 @@ public:
     QModelIndex DragSource() const { return m_dragSource; }
     QModelIndex DropTarget() const { return m_dropTarget; }
 
-    static const QString ReadOnlyMessage;
-    static const QString NoSelectionMessage;
-    static const QString NewNodeName;
+    static QString ReadOnlyMessage();
+    static QString NoSelectionMessage();
+    static QString NewNodeName();
 
 signals:
     // Files dragged from the file list were dropped onto a branch.

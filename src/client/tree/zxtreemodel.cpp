@@ -95,12 +95,11 @@ QString TZxTreeModel::spokenState(const TZxTreeNode &node)
     int level = 0;
     for (const TZxTreeNode *up = node.Parent; up; up = up->Parent)
         ++level;
-    QString spoken = QStringLiteral("Уровень %1").arg(level);
     if (node.ImageIndex >= TZxTreeImages::DeletedNormal && node.ImageIndex <= TZxTreeImages::DeletedExpanded)
-        spoken += QStringLiteral(", удалена");
-    else if (node.ImageIndex >= TZxTreeImages::RightsNormal && node.ImageIndex <= TZxTreeImages::RightsExpanded)
-        spoken += QStringLiteral(", назначены права");
-    return spoken;
+        return tr("Уровень %1, удалена").arg(level);
+    if (node.ImageIndex >= TZxTreeImages::RightsNormal && node.ImageIndex <= TZxTreeImages::RightsExpanded)
+        return tr("Уровень %1, назначены права").arg(level);
+    return tr("Уровень %1").arg(level);
 }
 
 Qt::ItemFlags TZxTreeModel::flags(const QModelIndex &index) const

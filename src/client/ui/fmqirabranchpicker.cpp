@@ -28,15 +28,15 @@ void TfmQiraBranchPicker::SetChooser(Chooser chooser) { s_chooser = std::move(ch
 TfmQiraBranchPicker::TfmQiraBranchPicker(TZxConnection *connection, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TfmQiraBranchPicker"));
-    setWindowTitle(QStringLiteral("Переместить в ветвь"));
+    setWindowTitle(tr("Переместить в ветвь"));
     resize(420, 480);
-    auto *label = new QLabel(QStringLiteral("Ветвь, в которую переместить файлы:"), this);
+    auto *label = new QLabel(tr("Ветвь, в которую переместить файлы:"), this);
     frmTree = new TfrmZxTrees(this);
     SetupQiraTree(*frmTree, connection);
     label->setBuddy(frmTree->TreeView);
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *move = buttons->addButton(QStringLiteral("Переместить"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    QPushButton *move = buttons->addButton(tr("Переместить"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
     move->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -173,7 +173,7 @@ void TfmQiraClientMain::buildWindow()
     AddQiraCommands(*alCommands);
 
     auto *paQiraInfo = named(new QWidget(this), "paQiraInfo");
-    lbInfoQira = named(new QLabel(QStringLiteral("Qira Документооборот. "), paQiraInfo), "lbInfoQira");
+    lbInfoQira = named(new QLabel(tr("Qira Документооборот. "), paQiraInfo), "lbInfoQira");
     lbInfoQira->setStyleSheet(QStringLiteral("font-weight: bold; color: green;"));
     auto *infoLayout = new QHBoxLayout(paQiraInfo);
     infoLayout->setContentsMargins(4, 0, 4, 0);
@@ -183,25 +183,25 @@ void TfmQiraClientMain::buildWindow()
     tsData = named(buildDataPage(), "tsData");
     tsSettings = named(buildSettingsPage(), "tsSettings");
     tsDictionary = named(buildDictionaryPage(), "tsDictionary");
-    pcMain->addTab(tsData, QStringLiteral("Данные"));
-    pcMain->addTab(tsSettings, QStringLiteral("Настройки"));
-    pcMain->addTab(tsDictionary, QStringLiteral("Справочники"));
+    pcMain->addTab(tsData, tr("Данные"));
+    pcMain->addTab(tsSettings, tr("Настройки"));
+    pcMain->addTab(tsDictionary, tr("Справочники"));
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) {
         if (pcMain->widget(index) == tsDictionary)
             dmQiraClientDatas->dmDCTabus->Open();
     });
 
     paTotalProgress = named(new QWidget(this), "paTotalProgress");
-    lbTotalKol = named(label(QStringLiteral("1 из 1"), paTotalProgress), "lbTotalKol");
+    lbTotalKol = named(label(tr("1 из 1"), paTotalProgress), "lbTotalKol");
     pbTotalProgress = named(new QProgressBar(paTotalProgress), "pbTotalProgress");
     auto *totalLayout = new QVBoxLayout(paTotalProgress);
     totalLayout->addWidget(lbTotalKol);
     totalLayout->addWidget(pbTotalProgress);
 
     paProgress = named(new QWidget(this), "paProgress");
-    lbFileName = named(label(QStringLiteral("Файл: "), paProgress), "lbFileName");
-    lbTotalSize = named(label(QStringLiteral("Общий размер:"), paProgress), "lbTotalSize");
-    lbSended = named(label(QStringLiteral("Передано:"), paProgress), "lbSended");
+    lbFileName = named(label(tr("Файл: "), paProgress), "lbFileName");
+    lbTotalSize = named(label(tr("Общий размер:"), paProgress), "lbTotalSize");
+    lbSended = named(label(tr("Передано:"), paProgress), "lbSended");
     pbProgress = named(new QProgressBar(paProgress), "pbProgress");
     auto *progressLayout = new QVBoxLayout(paProgress);
     progressLayout->addWidget(lbFileName);
@@ -257,7 +257,7 @@ QWidget *TfmQiraClientMain::buildDataPage()
     auto *paTreeCommand = named(new QWidget(paTree), "paTreeCommand");
     paTreeCommand->setFixedHeight(57);
     edSearchField = named(new QLineEdit(paTreeCommand), "edSearchField");
-    edSearchField->setAccessibleName(QStringLiteral("Поиск в дереве"));
+    edSearchField->setAccessibleName(tr("Поиск в дереве"));
     btnOpenTree = named(new QToolButton(paTreeCommand), "btnOpenTree");
     btnOpenTree->setText(QStringLiteral("Open"));
     btnOpenTree->setMenu(pmTreeButton);
@@ -303,21 +303,21 @@ QWidget *TfmQiraClientMain::buildDataPage()
     meInfo->setReadOnly(true);
     meInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pmMemoProcess = named(new QMenu(meInfo), "pmMemoProcess");
-    pmMemoProcess->addAction(QStringLiteral("Скрыть поле сообщений"), this, [this] { ShowMemo(false); });
-    pmMemoProcess->addAction(QStringLiteral("Очистить"), meInfo, &QPlainTextEdit::clear);
+    pmMemoProcess->addAction(tr("Скрыть поле сообщений"), this, [this] { ShowMemo(false); });
+    pmMemoProcess->addAction(tr("Очистить"), meInfo, &QPlainTextEdit::clear);
     meInfo->setContextMenuPolicy(Qt::CustomContextMenu);
     EnableKeyboardContextMenu(meInfo);
     connect(meInfo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmMemoProcess->popup(meInfo->mapToGlobal(at)); });
 
     paError = named(new QWidget, "paError");
-    auto *lbErrors = named(new QLabel(QStringLiteral("Ошибки"), paError), "lbErrors");
+    auto *lbErrors = named(new QLabel(tr("Ошибки"), paError), "lbErrors");
     lbErrors->setStyleSheet(QStringLiteral("font-weight: bold; color: red;"));
     grError = named(new TZxDBGrid(paError), "grError");
     grError->horizontalHeader()->setStretchLastSection(true);
     pmMess = named(new QMenu(grError), "pmMess");
-    pmMess->addAction(QStringLiteral("Скрыть поле сообщений"), this, [this] { ShowMess(false); });
-    pmMess->addAction(QStringLiteral("Очистить"), this, [this] { dmQiraClientDatas->ClearErrorTable(); });
+    pmMess->addAction(tr("Скрыть поле сообщений"), this, [this] { ShowMess(false); });
+    pmMess->addAction(tr("Очистить"), this, [this] { dmQiraClientDatas->ClearErrorTable(); });
     grError->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grError, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { pmMess->popup(grError->viewport()->mapToGlobal(at)); });
@@ -363,23 +363,23 @@ QWidget *TfmQiraClientMain::buildGridButtons()
     shWorking = named(new TZxColorSwatch(ColorFromStored(InitialColorWorking), paGridButtons), "shWorking");
     shCurrentPos = named(new TZxColorSwatch(ColorFromStored(InitialColorCurrent), paGridButtons), "shCurrentPos");
     btnSave = actionButton(alCommands->action(QStringLiteral("alGetWordk")), pmOpen, paGridButtons, "btnSave");
-    btnSaveSettingColor = named(new QPushButton(QStringLiteral("Сохранить настройки"), paGridButtons),
+    btnSaveSettingColor = named(new QPushButton(tr("Сохранить настройки"), paGridButtons),
                                 "btnSaveSettingColor");
     connect(btnSaveSettingColor, &QPushButton::clicked, this, &TfmQiraClientMain::SaveSettings);
     btnFilter = actionButton(alCommands->action(QStringLiteral("alFilter")), nullptr, paGridButtons, "btnFilter");
     btnAboutUser = actionButton(alCommands->action(QStringLiteral("alUserInfo")), pmUser, paGridButtons,
                                 "btnAboutUser");
     btnAboutUser->setText(QStringLiteral("?"));
-    cbShowPreview = named(new QCheckBox(QStringLiteral("Превью"), paGridButtons), "cbShowPreview");
-    cbShowPreview->setToolTip(QStringLiteral("Показывать превью"));
+    cbShowPreview = named(new QCheckBox(tr("Превью"), paGridButtons), "cbShowPreview");
+    cbShowPreview->setToolTip(tr("Показывать превью"));
 
     auto *row1 = new QHBoxLayout;
     row1->addWidget(sbDelFile);
-    row1->addWidget(label(QStringLiteral("Удален"), paGridButtons));
+    row1->addWidget(label(tr("Удален"), paGridButtons));
     row1->addWidget(shWorking);
-    row1->addWidget(label(QStringLiteral("В работе"), paGridButtons));
+    row1->addWidget(label(tr("В работе"), paGridButtons));
     row1->addWidget(shCurrentPos);
-    row1->addWidget(label(QStringLiteral("Курсор"), paGridButtons));
+    row1->addWidget(label(tr("Курсор"), paGridButtons));
     row1->addWidget(btnSave);
     row1->addWidget(btnSaveSettingColor);
     row1->addWidget(btnFilter);
@@ -391,21 +391,21 @@ QWidget *TfmQiraClientMain::buildGridButtons()
     // 0 rows per page would make the last page a division by zero.
     edKolRows->setValidator(new QIntValidator(1, 500000, edKolRows));
     edKolRows->setMaximumWidth(70);
-    btnRefresh = named(new QPushButton(QStringLiteral("Обновить"), paGridButtons), "btnRefresh");
-    btnRefresh->setToolTip(QStringLiteral("Обновить информацию о файлах"));
+    btnRefresh = named(new QPushButton(tr("Обновить"), paGridButtons), "btnRefresh");
+    btnRefresh->setToolTip(tr("Обновить информацию о файлах"));
     btnFirst = named(new QPushButton(QStringLiteral("<<"), paGridButtons), "btnFirst");
-    btnFirst->setToolTip(QStringLiteral("Перейти на первую страницу"));
+    btnFirst->setToolTip(tr("Перейти на первую страницу"));
     btnPrior = named(new QPushButton(QStringLiteral("<"), paGridButtons), "btnPrior");
-    btnPrior->setToolTip(QStringLiteral("Перейти на предыдущую страницу"));
+    btnPrior->setToolTip(tr("Перейти на предыдущую страницу"));
     edCurrentPage = named(new QLineEdit(QStringLiteral("0"), paGridButtons), "edCurrentPage");
     edCurrentPage->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), edCurrentPage));
     edCurrentPage->setMaximumWidth(70);
     btnNext = named(new QPushButton(QStringLiteral(">"), paGridButtons), "btnNext");
-    btnNext->setToolTip(QStringLiteral("Перейти на следующую страницу"));
+    btnNext->setToolTip(tr("Перейти на следующую страницу"));
     btnEnd = named(new QPushButton(QStringLiteral(">>"), paGridButtons), "btnEnd");
-    btnEnd->setToolTip(QStringLiteral("Перейти на последнюю страницу"));
-    btnStat = named(new QPushButton(QStringLiteral("Статистика"), paGridButtons), "btnStat");
-    btnStat->setToolTip(QStringLiteral("Обновить информацию о файлах"));
+    btnEnd->setToolTip(tr("Перейти на последнюю страницу"));
+    btnStat = named(new QPushButton(tr("Статистика"), paGridButtons), "btnStat");
+    btnStat->setToolTip(tr("Обновить информацию о файлах"));
     for (QPushButton *narrow : {btnFirst, btnPrior, btnNext, btnEnd})
         narrow->setMaximumWidth(36);
     edKol = readOnlyNumberBox(paGridButtons, "edKol");
@@ -419,9 +419,9 @@ QWidget *TfmQiraClientMain::buildGridButtons()
         box->setAccessibleName(caption);
         return shown;
     };
-    edCurrentPage->setAccessibleName(QStringLiteral("Номер страницы"));
+    edCurrentPage->setAccessibleName(tr("Номер страницы"));
     auto *row2 = new QHBoxLayout;
-    row2->addWidget(labelled(QStringLiteral("Кол. строк"), edKolRows));
+    row2->addWidget(labelled(tr("Кол. строк"), edKolRows));
     row2->addWidget(edKolRows);
     row2->addWidget(btnRefresh);
     row2->addWidget(btnFirst);
@@ -430,9 +430,9 @@ QWidget *TfmQiraClientMain::buildGridButtons()
     row2->addWidget(btnNext);
     row2->addWidget(btnEnd);
     row2->addWidget(btnStat);
-    row2->addWidget(labelled(QStringLiteral("Строк"), edKol));
+    row2->addWidget(labelled(tr("Строк"), edKol));
     row2->addWidget(edKol);
-    row2->addWidget(labelled(QStringLiteral("Объем, кБ"), edTotalSizeSum));
+    row2->addWidget(labelled(tr("Объем, кБ"), edTotalSizeSum));
     row2->addWidget(edTotalSizeSum);
     row2->addStretch();
 
@@ -454,22 +454,22 @@ QWidget *TfmQiraClientMain::buildSettingsPage()
     cbProtocol->addItems({QStringLiteral("TCP"), QStringLiteral("HTTP"), QStringLiteral("HTTPS")});
     cbProtocol->setCurrentIndex(0);
     edDirProj = named(new QLineEdit(paSettings), "edDirProj");
-    btnSelDir = named(new QPushButton(QStringLiteral("Выбрать"), paSettings), "btnSelDir");
+    btnSelDir = named(new QPushButton(tr("Выбрать"), paSettings), "btnSelDir");
     connect(btnSelDir, &QPushButton::clicked, this, &TfmQiraClientMain::selectDirectory);
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(edDirProj, 1);
     pathRow->addWidget(btnSelDir);
     auto *form = new QFormLayout(paSettings);
-    form->addRow(QStringLiteral("Сервер"), edHost);
-    form->addRow(QStringLiteral("Порт"), edPort);
-    form->addRow(QStringLiteral("Протокол"), cbProtocol);
-    form->addRow(QStringLiteral("Путь"), pathRow);
+    form->addRow(tr("Сервер"), edHost);
+    form->addRow(tr("Порт"), edPort);
+    form->addRow(tr("Протокол"), cbProtocol);
+    form->addRow(tr("Путь"), pathRow);
     // The label stands before a row of two widgets, so it names neither by itself.
-    edDirProj->setAccessibleName(QStringLiteral("Путь"));
+    edDirProj->setAccessibleName(tr("Путь"));
 
-    btnConnect = named(new QPushButton(QStringLiteral("Подключиться"), page), "btnConnect");
-    btnSaveSetting = named(new QPushButton(QStringLiteral("Сохранить"), page), "btnSaveSetting");
-    btnSelDesign = named(new QPushButton(QStringLiteral("Выбор дизайна"), page), "btnSelDesign");
+    btnConnect = named(new QPushButton(tr("Подключиться"), page), "btnConnect");
+    btnSaveSetting = named(new QPushButton(tr("Сохранить"), page), "btnSaveSetting");
+    btnSelDesign = named(new QPushButton(tr("Выбор дизайна"), page), "btnSelDesign");
     connect(btnConnect, &QPushButton::clicked, this, [this] { InitData(false, true); });
     connect(btnSaveSetting, &QPushButton::clicked, this, &TfmQiraClientMain::SaveSettings);
     connect(btnSelDesign, &QPushButton::clicked, this, &TfmQiraClientMain::selectDesign);
@@ -495,9 +495,9 @@ QWidget *TfmQiraClientMain::buildDictionaryPage()
     auto *excludeLayout = new QVBoxLayout(tsExcludeFiles);
     excludeLayout->setContentsMargins(0, 0, 0, 0);
     excludeLayout->addWidget(gdeTabuFiles);
-    pcDictionary->addTab(tsExcludeFiles, QStringLiteral("Исключения"));
-    for (const QString &caption : {QStringLiteral("Типы документов"), QStringLiteral("Категории типов файлов"),
-                                   QStringLiteral("Тип файлов"), QStringLiteral("Расширения")})
+    pcDictionary->addTab(tsExcludeFiles, tr("Исключения"));
+    for (const QString &caption : {tr("Типы документов"), tr("Категории типов файлов"),
+                                   tr("Тип файлов"), tr("Расширения")})
         pcDictionary->addTab(new QWidget, caption);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -518,7 +518,7 @@ void TfmQiraClientMain::buildCommands()
     alCommands->action(QStringLiteral("alMoveFile"))->setHandler([this] {
         const QStringList files = grFiles->SelectedFileIDs();
         if (files.isEmpty()) {
-            ErrorBox(QStringLiteral("Не выбран файл! (MoveFiles)"));
+            ErrorBox(tr("Не выбран файл! (MoveFiles)"));
             return;
         }
         if (const auto target = TfmQiraBranchPicker::Choose(&dmQiraClientDatas->cnQiraCli, this))
@@ -539,7 +539,7 @@ void TfmQiraClientMain::buildCommands()
         if (Tzxroot::Instance()->IsAdmin())
             frmZxTrees->DeleteFull();
         else
-            ErrorBox(QStringLiteral("Эта операция разрешена только администратору!"));
+            ErrorBox(tr("Эта операция разрешена только администратору!"));
     });
     alCommands->action(QStringLiteral("alUndeleteTree"))->setHandler([this] {
         frmZxTrees->UndeleteNode();
@@ -559,21 +559,21 @@ void TfmQiraClientMain::alCommandsUpdate()
     // isHidden, not isVisible: the caption must follow the panel also while the window
     // itself is not shown.
     alCommands->action(QStringLiteral("alHideTree"))
-        ->setText(!paTree->isHidden() ? QStringLiteral("Скрыть дерево") : QStringLiteral("Показать дерево"));
+        ->setText(!paTree->isHidden() ? tr("Скрыть дерево") : tr("Показать дерево"));
     // The caption names the mode the focused grid would switch to.
     if (const TZxDBGrid *focused = TzxdmApps::FocusedGrid())
         alCommands->action(QStringLiteral("alEditMode"))
-            ->setText(focused->readOnly() ? QStringLiteral("Режим редактирования") : QStringLiteral("Режим поиска"));
+            ->setText(focused->readOnly() ? tr("Режим редактирования") : tr("Режим поиска"));
     if (dmQiraClientDatas)
         alCommands->action(QStringLiteral("alShowDelFiles"))
-            ->setText(dmQiraClientDatas->FilterQira.IsShowDel ? QStringLiteral("Скрыть удаленные файлы")
-                                                              : QStringLiteral("Показать удаленные файлы"));
+            ->setText(dmQiraClientDatas->FilterQira.IsShowDel ? tr("Скрыть удаленные файлы")
+                                                              : tr("Показать удаленные файлы"));
     alCommands->action(QStringLiteral("alEditTree"))
-        ->setText(frmZxTrees->TreeReadOnly() ? QStringLiteral("Режим редактирования")
-                                             : QStringLiteral("Режим только для чтения"));
+        ->setText(frmZxTrees->TreeReadOnly() ? tr("Режим редактирования")
+                                             : tr("Режим только для чтения"));
     alCommands->action(QStringLiteral("alShowDelNodes"))
-        ->setText(frmZxTrees->IsShowDel ? QStringLiteral("Скрыть удаленные ветви")
-                                        : QStringLiteral("Показать удаленные ветви"));
+        ->setText(frmZxTrees->IsShowDel ? tr("Скрыть удаленные ветви")
+                                        : tr("Показать удаленные ветви"));
 }
 
 void TfmQiraClientMain::startUp()
@@ -589,12 +589,12 @@ void TfmQiraClientMain::startUp()
     connect(filesModel, &TZxDatasetModel::currentRowChanged, this, &TfmQiraClientMain::showCurrentPreview);
     connect(filesModel, &QAbstractItemModel::modelReset, this, &TfmQiraClientMain::showCurrentPreview);
     errorModel = new TZxDatasetModel(dmQiraClientDatas->mtErrors, this);
-    errorModel->setFieldTitle(QStringLiteral("TimeErr"), QStringLiteral("Время"));
-    errorModel->setFieldTitle(QStringLiteral("Title"), QStringLiteral("Заголовок"));
-    errorModel->setFieldTitle(QStringLiteral("MessErr"), QStringLiteral("Сообщение"));
+    errorModel->setFieldTitle(QStringLiteral("TimeErr"), tr("Время"));
+    errorModel->setFieldTitle(QStringLiteral("Title"), tr("Заголовок"));
+    errorModel->setFieldTitle(QStringLiteral("MessErr"), tr("Сообщение"));
     grError->setModel(errorModel);
     grError->setFieldLayout({QStringLiteral("TimeErr"), QStringLiteral("Title"), QStringLiteral("MessErr")});
-    auto *viewError = new TZxCellButtonDelegate(QStringLiteral("Просмотреть ошибку"), grError);
+    auto *viewError = new TZxCellButtonDelegate(tr("Просмотреть ошибку"), grError);
     grError->setItemDelegateForColumn(dmQiraClientDatas->mtErrors->FieldByName(QStringLiteral("TimeErr")).Index(),
                                       viewError);
     connect(viewError, &TZxCellButtonDelegate::buttonClicked, this, [this](const QModelIndex &index) {
@@ -605,8 +605,8 @@ void TfmQiraClientMain::startUp()
     InitData(true, true);
     gdeTabuFiles->SetSource(dmQiraClientDatas->dmDCTabus->dsData,
                             {{QStringLiteral("tabuid"), QStringLiteral("id"), 64},
-                             {QStringLiteral("tabuname"), QStringLiteral("Исключить файл"), 320},
-                             {QStringLiteral("del"), QStringLiteral("Удален"), 64, true}});
+                             {QStringLiteral("tabuname"), tr("Исключить файл"), 320},
+                             {QStringLiteral("del"), tr("Удален"), 64, true}});
     connect(tmRun, &QTimer::timeout, this, [this] {
         // After a failed sign-in the user has been told already; the tree stays empty
         // until "Обновить" instead of adding a box about the missing connection.
@@ -691,7 +691,7 @@ bool TfmQiraClientMain::Connect(bool IsAuth, bool AutoLogin)
         const QString portText = ZxTrim(edPort->text());
         const qint64 port = portText.isEmpty() ? std::numeric_limits<qint64>::max() : TextToInt64(portText);
         if (port < std::numeric_limits<qint32>::min() || port > std::numeric_limits<qint32>::max())
-            throw EConvertError(QStringLiteral("'%1' не является целым числом").arg(edPort->text()));
+            throw EConvertError(tr("'%1' не является целым числом").arg(edPort->text()));
         info.Port = qint32(port);
         info.DirProj = ZxTrim(edDirProj->text());
         info.Protocol = cbProtocol->currentText();
@@ -705,7 +705,7 @@ bool TfmQiraClientMain::Connect(bool IsAuth, bool AutoLogin)
         UpdateControlRight();
         return signedIn;
     } catch (const EZxError &error) {
-        ShowErrorWin(error.className() + QStringLiteral(". Функция Connect.") + QStringLiteral(" Ошибка подключения."),
+        ShowErrorWin(error.className() + tr(". Функция Connect.") + tr(" Ошибка подключения."),
                      error.message());
         return false;
     }
@@ -772,7 +772,7 @@ void TfmQiraClientMain::OpenSearch(TQiraSearch::TKind kind, bool InSelectedBranc
     if (InSelectedBranch) {
         const ItemRec *selected = frmZxTrees->SelectedRec();
         if (!selected) {
-            ErrorBox(TfrmZxTrees::NoSelectionMessage);
+            ErrorBox(TfrmZxTrees::NoSelectionMessage());
             return;
         }
         scope = selected->Id;
@@ -800,7 +800,7 @@ bool TfmQiraClientMain::ShowFound(const TQiraFound &found)
         return false;
     }
     if (SelectedTreeID() != found.TreeID) {
-        ErrorBox(QStringLiteral("Ветвь «%1» не удалось открыть в дереве.").arg(found.BranchPath));
+        ErrorBox(tr("Ветвь «%1» не удалось открыть в дереве.").arg(found.BranchPath));
         return false;
     }
     if (found.FileID.isEmpty()) {
@@ -823,7 +823,7 @@ bool TfmQiraClientMain::ShowFound(const TQiraFound &found)
         if (page >= KolPages)
             break;
     }
-    ErrorBox(QStringLiteral("Файл «%1» не показан в списке ветви: его скрывает фильтр, или файл уже удален или перемещен.").arg(found.Name));
+    ErrorBox(tr("Файл «%1» не показан в списке ветви: его скрывает фильтр, или файл уже удален или перемещен.").arg(found.Name));
     return false;
 }
 
@@ -875,7 +875,7 @@ void TfmQiraClientMain::RestoreSettings()
         if (const auto color = settings->TryGetIntegerValue(QStringLiteral("ColorCurrentPos")))
             shCurrentPos->setColor(ColorFromStored(*color));
     } catch (const EZxError &error) {
-        ShowErrorWin(error.className() + QStringLiteral(". Функция RestoreSettings.") + ZxPhrase::SettingsRestore,
+        ShowErrorWin(error.className() + tr(". Функция RestoreSettings.") + ZxPhrase::SettingsRestore,
                      error.message());
     }
 }
@@ -883,7 +883,7 @@ void TfmQiraClientMain::RestoreSettings()
 void TfmQiraClientMain::SaveGridLayout()
 {
     WriteSettingsEntry(GridSection, GridKey, grFiles->LayoutJson());
-    AddMemoLine(QStringLiteral("Состояние таблицы сохранено"));
+    AddMemoLine(tr("Состояние таблицы сохранено"));
 }
 
 // At start a missing layout is the designed one; asked for, it is said so.
@@ -892,13 +892,13 @@ void TfmQiraClientMain::RestoreGridLayout(bool asked)
     const QString saved = ReadSettingsEntry(GridSection, GridKey);
     if (saved.trimmed().isEmpty()) {
         if (asked)
-            ShowMessage(QStringLiteral("Сохраненного состояния таблицы нет"));
+            ShowMessage(tr("Сохраненного состояния таблицы нет"));
         return;
     }
     try {
         grFiles->ApplyLayoutJson(saved);
     } catch (const EZxError &error) {
-        ShowErrorWin(error.className() + QStringLiteral(". Функция RestoreGridLayout."), error.message());
+        ShowErrorWin(error.className() + tr(". Функция RestoreGridLayout."), error.message());
     }
 }
 
@@ -906,7 +906,7 @@ void TfmQiraClientMain::SaveSettings()
 {
     try {
         if (cbProtocol->currentIndex() < 0)
-            throw EZxError(QStringLiteral("EStringListError"), QStringLiteral("Индекс списка вне границ (-1)"));
+            throw EZxError(QStringLiteral("EStringListError"), tr("Индекс списка вне границ (-1)"));
         TSettingsKeeper settings;
         settings.addText(QStringLiteral("Server"), edHost->text());
         settings.addText(QStringLiteral("Port"), edPort->text());
@@ -919,7 +919,7 @@ void TfmQiraClientMain::SaveSettings()
         keeper.addGroup(SettingsGroup, std::move(settings));
         WriteSettingsEntry(SettingsSection, SettingsKey, keeper.toJson());
     } catch (const EZxError &error) {
-        ShowErrorWin(error.className() + QStringLiteral(". Функция SaveSettings.") + ZxPhrase::SettingsSave,
+        ShowErrorWin(error.className() + tr(". Функция SaveSettings.") + ZxPhrase::SettingsSave,
                      error.message());
     }
 }
@@ -1035,7 +1035,7 @@ void TfmQiraClientMain::connectFileList()
     handle("alRights", [this] {
         const QString branch = SelectedTreeID();
         if (branch.isEmpty()) {
-            ErrorBox(QStringLiteral("Не выбрана ветвь! (Rights)"));
+            ErrorBox(tr("Не выбрана ветвь! (Rights)"));
             return;
         }
         openModal(new TfmQiraRights(dmQiraClientDatas, this), [&branch](TfmQiraRights &w) { w.Dialog(branch); });

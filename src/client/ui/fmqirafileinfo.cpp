@@ -11,14 +11,14 @@ TfmQiraFileInfos::TfmQiraFileInfos(TdmQiraClientDatas *data, QWidget *parent)
     : Tzxforms(QStringLiteral("TfmQiraFileInfos"), parent), m_data(data)
 {
     FormCreate();
-    setWindowTitle(QStringLiteral("Информация о файле"));
+    setWindowTitle(tr("Информация о файле"));
     auto *form = new QFormLayout;
     const QColor grey(223, 223, 223);
     edID = AddReadOnlyField(form, "edID", QStringLiteral("ID"), grey);
-    edLocalFileName = AddReadOnlyField(form, "edLocalFileName", QStringLiteral("Локальное название файла"), grey);
-    edServerFileName = AddReadOnlyField(form, "edServerFileName", QStringLiteral("Название на сервере"), grey);
-    edFileSize = AddReadOnlyField(form, "edFileSize", QStringLiteral("Размер файла, кБайт"), grey);
-    edTreeID = AddReadOnlyField(form, "edTreeID", QStringLiteral("ID ветви"), grey);
+    edLocalFileName = AddReadOnlyField(form, "edLocalFileName", tr("Локальное название файла"), grey);
+    edServerFileName = AddReadOnlyField(form, "edServerFileName", tr("Название на сервере"), grey);
+    edFileSize = AddReadOnlyField(form, "edFileSize", tr("Размер файла, кБайт"), grey);
+    edTreeID = AddReadOnlyField(form, "edTreeID", tr("ID ветви"), grey);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch();

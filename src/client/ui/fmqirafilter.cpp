@@ -44,7 +44,7 @@ TfmQiraFilters::TfmQiraFilters(TQiraFilter *filter, QWidget *parent)
     FormCreate();
     // Kept after closing, with its fields, until the main window goes.
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setWindowTitle(QStringLiteral("Фильтрация"));
+    setWindowTitle(tr("Фильтрация"));
 
     auto *fields = new QWidget;
     auto *layout = new QVBoxLayout(fields);
@@ -65,12 +65,12 @@ TfmQiraFilters::TfmQiraFilters(TQiraFilter *filter, QWidget *parent)
     edFileMD5 = text("edFileMD5");
     edOrderFrom = number("edOrderFrom");
     edOrderTo = number("edOrderTo");
-    QGridLayout *file = group(QStringLiteral("Файл"));
-    addRow(file, {{QStringLiteral("ID"), edID}, {QStringLiteral("ID ветви"), edTreeID}});
-    addRow(file, {{QStringLiteral("Название"), edNameFile}, {QStringLiteral("Расширение"), edFileExt}});
-    addRow(file, {{QStringLiteral("Примечание"), edComment}});
-    addRow(file, {{QStringLiteral("Сортировка С"), edOrderFrom}, {QStringLiteral("По"), edOrderTo}});
-    addRow(file, {{QStringLiteral("MD5 файла"), edFileMD5}});
+    QGridLayout *file = group(tr("Файл"));
+    addRow(file, {{QStringLiteral("ID"), edID}, {tr("ID ветви"), edTreeID}});
+    addRow(file, {{tr("Название"), edNameFile}, {tr("Расширение"), edFileExt}});
+    addRow(file, {{tr("Примечание"), edComment}});
+    addRow(file, {{tr("Сортировка С"), edOrderFrom}, {tr("По"), edOrderTo}});
+    addRow(file, {{tr("MD5 файла"), edFileMD5}});
 
     edDocNFrom = text("edDocNFrom");
     edDocTo = text("edDocTo");
@@ -78,10 +78,10 @@ TfmQiraFilters::TfmQiraFilters(TQiraFilter *filter, QWidget *parent)
     edDateTo = date("edDateTo");
     edSumFrom = number("edSumFrom");
     edSumTo = number("edSumTo");
-    QGridLayout *document = group(QStringLiteral("Документ"));
-    addRow(document, {{QStringLiteral("№ С"), edDocNFrom}, {QStringLiteral("По"), edDocTo}});
-    addRow(document, {{QStringLiteral("Дата С"), edDateFrom}, {QStringLiteral("По"), edDateTo}});
-    addRow(document, {{QStringLiteral("Сумма С"), edSumFrom}, {QStringLiteral("По"), edSumTo}});
+    QGridLayout *document = group(tr("Документ"));
+    addRow(document, {{tr("№ С"), edDocNFrom}, {tr("По"), edDocTo}});
+    addRow(document, {{tr("Дата С"), edDateFrom}, {tr("По"), edDateTo}});
+    addRow(document, {{tr("Сумма С"), edSumFrom}, {tr("По"), edSumTo}});
 
     const auto person = [&](const QString &title, QLineEdit *&user, const char *userName, TZxDateEdit *&from,
                             const char *fromName, TZxDateEdit *&to, const char *toName) {
@@ -89,14 +89,14 @@ TfmQiraFilters::TfmQiraFilters(TQiraFilter *filter, QWidget *parent)
         from = date(fromName);
         to = date(toName);
         QGridLayout *grid = group(title);
-        addRow(grid, {{QStringLiteral("Пользователь"), user}});
-        addRow(grid, {{QStringLiteral("С"), from}, {QStringLiteral("По"), to}});
+        addRow(grid, {{tr("Пользователь"), user}});
+        addRow(grid, {{tr("С"), from}, {tr("По"), to}});
     };
-    person(QStringLiteral("Взял в работу"), edWordkUser, "edWordkUser", edWordkDateFrom, "edWordkDateFrom", edWordkDateTo,
+    person(tr("Взял в работу"), edWordkUser, "edWordkUser", edWordkDateFrom, "edWordkDateFrom", edWordkDateTo,
            "edWordkDateTo");
-    person(QStringLiteral("Создал"), edUserCreate, "edUserCreate", edDateCreateFrom, "edDateCreateFrom", edDateCreateTo,
+    person(tr("Создал"), edUserCreate, "edUserCreate", edDateCreateFrom, "edDateCreateFrom", edDateCreateTo,
            "edDateCreateTo");
-    person(QStringLiteral("Изменил"), edUserUpdate, "edUserUpdate", edDateUpdateFrom, "edDateUpdateFrom", edDateUpdateTo,
+    person(tr("Изменил"), edUserUpdate, "edUserUpdate", edDateUpdateFrom, "edDateUpdateFrom", edDateUpdateTo,
            "edDateUpdateTo");
     layout->addStretch();
 
@@ -105,10 +105,10 @@ TfmQiraFilters::TfmQiraFilters(TQiraFilter *filter, QWidget *parent)
     scroll->setWidget(fields);
 
     auto *buttons = new QWidget(this);
-    btnOk = named(new QPushButton(QStringLiteral("Выбрать"), buttons), "btnOk");
+    btnOk = named(new QPushButton(tr("Выбрать"), buttons), "btnOk");
     btnOk->setDefault(true);
-    btnClose = named(new QPushButton(QStringLiteral("Закрыть"), buttons), "btnClose");
-    btnClear = named(new QPushButton(QStringLiteral("Очистить фильтр"), buttons), "btnClear");
+    btnClose = named(new QPushButton(tr("Закрыть"), buttons), "btnClose");
+    btnClear = named(new QPushButton(tr("Очистить фильтр"), buttons), "btnClear");
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnClear, &QPushButton::clicked, this, &TfmQiraFilters::ClearFilter);

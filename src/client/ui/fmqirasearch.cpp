@@ -26,23 +26,23 @@ TfmQiraSearchs::TfmQiraSearchs(TQiraSearch &search, QWidget *parent)
 {
     FormCreate();
     const bool files = search.Kind() == TQiraSearch::TKind::Files;
-    setWindowTitle(files ? QStringLiteral("Найти файл") : QStringLiteral("Найти каталог"));
+    setWindowTitle(files ? tr("Найти файл") : tr("Найти каталог"));
 
     edSearchText = named(new QLineEdit(this), "edSearchText");
-    auto *lbSearchText = new QLabel(files ? QStringLiteral("&Название файла содержит:")
-                                          : QStringLiteral("&Название ветви содержит:"),
+    auto *lbSearchText = new QLabel(files ? tr("&Название файла содержит:")
+                                          : tr("&Название ветви содержит:"),
                                     this);
     lbSearchText->setBuddy(edSearchText);
     edSearchText->setAccessibleName(lbSearchText->text().remove(u'&'));
-    btnFind = named(new QPushButton(QStringLiteral("На&йти"), this), "btnFind");
+    btnFind = named(new QPushButton(tr("На&йти"), this), "btnFind");
     lbScope = named(new QLabel(this), "lbScope");
     lbScope->setText(search.ScopeTreeID().isEmpty()
-                         ? QStringLiteral("Искать во всех ветвях")
-                         : QStringLiteral("Искать в ветви «%1» и ее подветвях").arg(search.ScopePath()));
+                         ? tr("Искать во всех ветвях")
+                         : tr("Искать в ветви «%1» и ее подветвях").arg(search.ScopePath()));
 
     grResults = named(new QTableWidget(0, 2, this), "grResults");
-    grResults->setHorizontalHeaderLabels(files ? QStringList{QStringLiteral("Файл"), QStringLiteral("Ветвь")}
-                                               : QStringList{QStringLiteral("Ветвь"), QStringLiteral("Путь")});
+    grResults->setHorizontalHeaderLabels(files ? QStringList{tr("Файл"), tr("Ветвь")}
+                                               : QStringList{tr("Ветвь"), tr("Путь")});
     grResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grResults->setSelectionBehavior(QAbstractItemView::SelectRows);
     grResults->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -52,16 +52,16 @@ TfmQiraSearchs::TfmQiraSearchs(TQiraSearch &search, QWidget *parent)
     grResults->verticalHeader()->setDefaultSectionSize(grResults->fontMetrics().height() + 8);
     grResults->horizontalHeader()->setStretchLastSection(true);
     grResults->installEventFilter(this);
-    auto *lbResults = new QLabel(QStringLiteral("&Результаты:"), this);
+    auto *lbResults = new QLabel(tr("&Результаты:"), this);
     lbResults->setBuddy(grResults);
-    grResults->setAccessibleName(QStringLiteral("Результаты поиска"));
+    grResults->setAccessibleName(tr("Результаты поиска"));
     lbFound = named(new QLabel(this), "lbFound");
 
-    btnChoose = named(new QPushButton(files ? QStringLiteral("&Перейти к файлу") : QStringLiteral("&Перейти к ветви"),
+    btnChoose = named(new QPushButton(files ? tr("&Перейти к файлу") : tr("&Перейти к ветви"),
                                       this),
                       "btnChoose");
     btnChoose->setEnabled(false);
-    btnClose = named(new QPushButton(QStringLiteral("Закрыть"), this), "btnClose");
+    btnClose = named(new QPushButton(tr("Закрыть"), this), "btnClose");
     // Enter belongs to the box (search) and to the results (choose), not to a button.
     for (QPushButton *button : {btnFind, btnChoose, btnClose})
         button->setAutoDefault(false);
@@ -127,7 +127,7 @@ void TfmQiraSearchs::showResults()
     grResults->resizeColumnToContents(0);
     grResults->setColumnWidth(0, qMin(grResults->columnWidth(0), grResults->viewport()->width() / 2));
     btnChoose->setEnabled(!found.isEmpty());
-    lbFound->setText(found.isEmpty() ? (files ? QStringLiteral("Файлы не найдены") : QStringLiteral("Ветви не найдены"))
+    lbFound->setText(found.isEmpty() ? (files ? tr("Файлы не найдены") : tr("Ветви не найдены"))
                                      : m_search.Summary());
     lbFound->setAccessibleName(lbFound->text());
 }

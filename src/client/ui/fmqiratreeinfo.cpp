@@ -11,16 +11,16 @@
 TfmQiraTreeInfos::TfmQiraTreeInfos(QWidget *parent) : Tzxforms(QStringLiteral("TfmQiraTreeInfos"), parent)
 {
     FormCreate();
-    setWindowTitle(QStringLiteral("Информация о ветви"));
-    auto *info = new QGroupBox(QStringLiteral("Информация о ветви"), this);
+    setWindowTitle(tr("Информация о ветви"));
+    auto *info = new QGroupBox(tr("Информация о ветви"), this);
     auto *form = new QFormLayout(info);
     const QColor silver(192, 192, 192);
-    edTreeID = AddReadOnlyField(form, "edTreeID", QStringLiteral("ID ветви"), silver);
-    edTreeName = AddReadOnlyField(form, "edTreeName", QStringLiteral("Название ветви"), silver);
-    edParentID = AddReadOnlyField(form, "edParentID", QStringLiteral("ID предка"), silver);
-    edCCount = AddReadOnlyField(form, "edCCount", QStringLiteral("Количество подветвей"), silver);
+    edTreeID = AddReadOnlyField(form, "edTreeID", tr("ID ветви"), silver);
+    edTreeName = AddReadOnlyField(form, "edTreeName", tr("Название ветви"), silver);
+    edParentID = AddReadOnlyField(form, "edParentID", tr("ID предка"), silver);
+    edCCount = AddReadOnlyField(form, "edCCount", tr("Количество подветвей"), silver);
 
-    auto *rights = new QGroupBox(QStringLiteral("Информация о правах"), this);
+    auto *rights = new QGroupBox(tr("Информация о правах"), this);
     auto *boxes = new QVBoxLayout(rights);
     const auto right = [&](const char *name, const QString &caption) {
         auto *box = new QCheckBox(caption, rights);
@@ -28,12 +28,12 @@ TfmQiraTreeInfos::TfmQiraTreeInfos(QWidget *parent) : Tzxforms(QStringLiteral("T
         boxes->addWidget(box);
         return box;
     };
-    cbRTree = right("cbRTree", QStringLiteral("Читать ветви"));
-    cbWTree = right("cbWTree", QStringLiteral("Записывать ветви"));
-    cbAdmTree = right("cbAdmTree", QStringLiteral("Администрировать ветви"));
-    cbRFile = right("cbRFile", QStringLiteral("Читать файлы"));
-    cbWFile = right("cbWFile", QStringLiteral("Записывать файлы"));
-    cbRMyFile = right("cbRMyFile", QStringLiteral("Работать только со своими файлами"));
+    cbRTree = right("cbRTree", tr("Читать ветви"));
+    cbWTree = right("cbWTree", tr("Записывать ветви"));
+    cbAdmTree = right("cbAdmTree", tr("Администрировать ветви"));
+    cbRFile = right("cbRFile", tr("Читать файлы"));
+    cbWFile = right("cbWFile", tr("Записывать файлы"));
+    cbRMyFile = right("cbRMyFile", tr("Работать только со своими файлами"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(info);

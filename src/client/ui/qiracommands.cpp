@@ -2,6 +2,7 @@
 
 #include "zxactions.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QMenu>
@@ -79,76 +80,76 @@ QIcon QiraCommandIcon(int image)
 const QList<TQiraCommandDef> &QiraCommandDefs()
 {
     static const QList<TQiraCommandDef> defs = {
-        {"alOpenFile", Files, "Открыть файл", -1},
-        {"alDownloadFile", Files, "Закачать файл на ПК", -1},
-        {"alGetWordk", Files, "Взять в работу", 3},
-        {"alCancelChanges", Files, "Отменить изменения", 6},
-        {"alOpenAs", Files, "Открыть как", -1},
-        {"alCreateFile", Files, "Создать файл", -1},
-        {"alUploadFile", Files, "Загрузить файлы на сервер", -1},
-        {"alSearchFileGrid", Files, "Найти файл", -1},
-        {"alCheckFile", Files, "Сравнить файл с серверной версией", 13},
-        {"alFileInfo", Files, "Информация о файле", 9},
-        {"alShowHistory", Files, "История файла", 10},
-        {"alMoveFile", Files, "Переместить файл", -1},
-        {"alDelFile", Files, "Удалить файл", -1},
-        {"alUndoDelFile", Files, "Восстановить удаленный файл", -1},
-        {"alSaveGrid", Files, "Сохранить состояние таблицы", 12},
-        {"alRestoreGrid", Files, "Восстановить таблицу", -1},
-        {"alResetGrid", Files, "Сбросить настройки таблицы", -1},
-        {"alSettingsTable", Files, "Настройки таблицы", -1},
-        {"alViewSQLTable", Files, "Просмотреть SQL", -1},
-        {"alEditMode", Files, "Режим редактирования", -1},
-        {"alShowDelFiles", Files, "Показать удаленные файлы", -1},
-        {"alHideTree", Files, "Скрыть дерево", -1},
-        {"alInsTree", Tree, "Вставить ветвь", -1},
-        {"acCheckinFullNode", Tree, "Сохранить на сервер и освободить всю ветвь (рекурсивно)", 2},
-        {"alCreateChildTree", Tree, "Создать подветвь", -1},
-        {"alCreateMaineNode", Tree, "Создать корневую ветвь", -1},
-        {"alSearch", Tree, "Найти каталог", -1},
-        {"alSearchFile", Tree, "Найти файл в каталоге", -1},
-        {"alDirInfo", Tree, "Информация о ветви", -1},
-        {"alMoveNode", Tree, "Переместить каталог", -1},
-        {"alGetAllFiles", Tree, "Получить все файлы в том числе во вложенных ветввях", -1},
-        {"alGetNode", Tree, "Получить все из каталога", -1},
-        {"alSaveNode", Tree, "Сохранить каталог", -1},
-        {"alSyncNode", Tree, "Синхронизировать каталог", -1},
-        {"alCheckData", Tree, "Сверить все данные", -1},
-        {"alViewSQL", Tree, "Просмотреть SQL", -1},
-        {"alUploadDir", Tree, "Загрузить каталог на сервер", -1},
-        {"alRights", Tree, "Права", 7},
-        {"alRefresh", Tree, "Обновить", -1},
-        {"alEditTree", Tree, "Режим редактирования", -1},
-        {"alDel", Tree, "Удалить ветвь", -1},
-        {"alShowDelNodes", Tree, "Показать удаленные ветви", -1},
-        {"alCheckIn", Files, "Сохранить на сервер и освободить", 0},
-        {"alFilter", Files, "Фильтр", -1},
-        {"alOpenDIr", Files, "Открыть каталог", -1},
-        {"alUserInfo", Files, "О пользователе", -1},
-        {"alSetRights", Tree, "Права", -1},
-        {"alRoles", "Администрирование", "Виды прав", -1},
-        {"alUsers", "Администрирование", "Пользователи", -1},
-        {"acDownloadAndOpen", Files, "Закачать и открыть файл", -1},
-        {"acWorkAll", Tree, "Взять в работу всю ветвь файлов (рекурсивно)", 5},
-        {"alCancelFullTree", Tree, "Отменить изменения всех файлов ветви (рекурсивно)", -1},
-        {"acCheckLocalFiles", Tree, "Проверить на присутствие всех файлов на ПК для данной ветви", -1},
-        {"acCheckAllRecursive", Tree, "Проверить наличие файлов в ветви рекурсивно", -1},
-        {"alShowFilesRecursive", Tree, "Показать файлы ветви рекурсивно", -1},
-        {"alWorkTree", Tree, "Взять в работу все файлы ветви", 4},
-        {"alSaveTree", Tree, "Сохранить на сервер и освободить файлы ветви", 1},
-        {"alCancelTree", Tree, "Отменить изменения файлов ветви", -1},
-        {"alTree_Edit", Tree, "Редактировать ветвь", -1},
-        {"alTreeDel", Tree, "Удалить ветвь", -1},
-        {"alTreeDelFull", Tree, "Удалить ветвь физически (только для админа)", -1},
-        {"alRefreshTable", Tree, "Обновить таблицу", -1},
-        {"alFullDelFile", Files, "Физическое удаление файла (только админ)", -1},
-        {"alFullDelFileAll", Files, "Физическое удаление всех файлов (только админ)", -1},
-        {"alUndeleteTree", Tree, "Восстановить удаленную ветвь", -1},
-        {"alChangeUser", "Разное", "Сменить пользователя", -1},
-        {"alCreatePreview", "Сервисные", "Создать превью", -1},
-        {"alAllCreatePreview", "Сервисные", "Создать превью для всех (рекурсивно)", -1},
+        {"alOpenFile", Files, QT_TRANSLATE_NOOP("QiraCommands", "Открыть файл"), -1},
+        {"alDownloadFile", Files, QT_TRANSLATE_NOOP("QiraCommands", "Закачать файл на ПК"), -1},
+        {"alGetWordk", Files, QT_TRANSLATE_NOOP("QiraCommands", "Взять в работу"), 3},
+        {"alCancelChanges", Files, QT_TRANSLATE_NOOP("QiraCommands", "Отменить изменения"), 6},
+        {"alOpenAs", Files, QT_TRANSLATE_NOOP("QiraCommands", "Открыть как"), -1},
+        {"alCreateFile", Files, QT_TRANSLATE_NOOP("QiraCommands", "Создать файл"), -1},
+        {"alUploadFile", Files, QT_TRANSLATE_NOOP("QiraCommands", "Загрузить файлы на сервер"), -1},
+        {"alSearchFileGrid", Files, QT_TRANSLATE_NOOP("QiraCommands", "Найти файл"), -1},
+        {"alCheckFile", Files, QT_TRANSLATE_NOOP("QiraCommands", "Сравнить файл с серверной версией"), 13},
+        {"alFileInfo", Files, QT_TRANSLATE_NOOP("QiraCommands", "Информация о файле"), 9},
+        {"alShowHistory", Files, QT_TRANSLATE_NOOP("QiraCommands", "История файла"), 10},
+        {"alMoveFile", Files, QT_TRANSLATE_NOOP("QiraCommands", "Переместить файл"), -1},
+        {"alDelFile", Files, QT_TRANSLATE_NOOP("QiraCommands", "Удалить файл"), -1},
+        {"alUndoDelFile", Files, QT_TRANSLATE_NOOP("QiraCommands", "Восстановить удаленный файл"), -1},
+        {"alSaveGrid", Files, QT_TRANSLATE_NOOP("QiraCommands", "Сохранить состояние таблицы"), 12},
+        {"alRestoreGrid", Files, QT_TRANSLATE_NOOP("QiraCommands", "Восстановить таблицу"), -1},
+        {"alResetGrid", Files, QT_TRANSLATE_NOOP("QiraCommands", "Сбросить настройки таблицы"), -1},
+        {"alSettingsTable", Files, QT_TRANSLATE_NOOP("QiraCommands", "Настройки таблицы"), -1},
+        {"alViewSQLTable", Files, QT_TRANSLATE_NOOP("QiraCommands", "Просмотреть SQL"), -1},
+        {"alEditMode", Files, QT_TRANSLATE_NOOP("QiraCommands", "Режим редактирования"), -1},
+        {"alShowDelFiles", Files, QT_TRANSLATE_NOOP("QiraCommands", "Показать удаленные файлы"), -1},
+        {"alHideTree", Files, QT_TRANSLATE_NOOP("QiraCommands", "Скрыть дерево"), -1},
+        {"alInsTree", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Вставить ветвь"), -1},
+        {"acCheckinFullNode", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Сохранить на сервер и освободить всю ветвь (рекурсивно)"), 2},
+        {"alCreateChildTree", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Создать подветвь"), -1},
+        {"alCreateMaineNode", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Создать корневую ветвь"), -1},
+        {"alSearch", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Найти каталог"), -1},
+        {"alSearchFile", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Найти файл в каталоге"), -1},
+        {"alDirInfo", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Информация о ветви"), -1},
+        {"alMoveNode", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Переместить каталог"), -1},
+        {"alGetAllFiles", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Получить все файлы в том числе во вложенных ветввях"), -1},
+        {"alGetNode", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Получить все из каталога"), -1},
+        {"alSaveNode", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Сохранить каталог"), -1},
+        {"alSyncNode", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Синхронизировать каталог"), -1},
+        {"alCheckData", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Сверить все данные"), -1},
+        {"alViewSQL", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Просмотреть SQL"), -1},
+        {"alUploadDir", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Загрузить каталог на сервер"), -1},
+        {"alRights", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Права"), 7},
+        {"alRefresh", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Обновить"), -1},
+        {"alEditTree", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Режим редактирования"), -1},
+        {"alDel", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Удалить ветвь"), -1},
+        {"alShowDelNodes", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Показать удаленные ветви"), -1},
+        {"alCheckIn", Files, QT_TRANSLATE_NOOP("QiraCommands", "Сохранить на сервер и освободить"), 0},
+        {"alFilter", Files, QT_TRANSLATE_NOOP("QiraCommands", "Фильтр"), -1},
+        {"alOpenDIr", Files, QT_TRANSLATE_NOOP("QiraCommands", "Открыть каталог"), -1},
+        {"alUserInfo", Files, QT_TRANSLATE_NOOP("QiraCommands", "О пользователе"), -1},
+        {"alSetRights", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Права"), -1},
+        {"alRoles", "Администрирование", QT_TRANSLATE_NOOP("QiraCommands", "Виды прав"), -1},
+        {"alUsers", "Администрирование", QT_TRANSLATE_NOOP("QiraCommands", "Пользователи"), -1},
+        {"acDownloadAndOpen", Files, QT_TRANSLATE_NOOP("QiraCommands", "Закачать и открыть файл"), -1},
+        {"acWorkAll", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Взять в работу всю ветвь файлов (рекурсивно)"), 5},
+        {"alCancelFullTree", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Отменить изменения всех файлов ветви (рекурсивно)"), -1},
+        {"acCheckLocalFiles", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Проверить на присутствие всех файлов на ПК для данной ветви"), -1},
+        {"acCheckAllRecursive", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Проверить наличие файлов в ветви рекурсивно"), -1},
+        {"alShowFilesRecursive", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Показать файлы ветви рекурсивно"), -1},
+        {"alWorkTree", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Взять в работу все файлы ветви"), 4},
+        {"alSaveTree", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Сохранить на сервер и освободить файлы ветви"), 1},
+        {"alCancelTree", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Отменить изменения файлов ветви"), -1},
+        {"alTree_Edit", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Редактировать ветвь"), -1},
+        {"alTreeDel", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Удалить ветвь"), -1},
+        {"alTreeDelFull", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Удалить ветвь физически (только для админа)"), -1},
+        {"alRefreshTable", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Обновить таблицу"), -1},
+        {"alFullDelFile", Files, QT_TRANSLATE_NOOP("QiraCommands", "Физическое удаление файла (только админ)"), -1},
+        {"alFullDelFileAll", Files, QT_TRANSLATE_NOOP("QiraCommands", "Физическое удаление всех файлов (только админ)"), -1},
+        {"alUndeleteTree", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Восстановить удаленную ветвь"), -1},
+        {"alChangeUser", "Разное", QT_TRANSLATE_NOOP("QiraCommands", "Сменить пользователя"), -1},
+        {"alCreatePreview", "Сервисные", QT_TRANSLATE_NOOP("QiraCommands", "Создать превью"), -1},
+        {"alAllCreatePreview", "Сервисные", QT_TRANSLATE_NOOP("QiraCommands", "Создать превью для всех (рекурсивно)"), -1},
         // Added to the designed set: the whole branch compared with the server.
-        {"acCompareTree", Tree, "Сравнить файлы ветви с серверными версиями", 13},
+        {"acCompareTree", Tree, QT_TRANSLATE_NOOP("QiraCommands", "Сравнить файлы ветви с серверными версиями"), 13},
     };
     return defs;
 }
@@ -157,10 +158,11 @@ void AddQiraCommands(TZxActionList &list)
 {
     for (const TQiraCommandDef &def : QiraCommandDefs()) {
         TZxAction *action =
-            list.add(QString::fromUtf8(def.name), QString::fromUtf8(def.category), QString::fromUtf8(def.caption));
+            list.add(QString::fromUtf8(def.name), QString::fromUtf8(def.category),
+                     QCoreApplication::translate("QiraCommands", def.caption));
         action->setIcon(QiraCommandIcon(def.image));
     }
-    list.action(QStringLiteral("alRights"))->setToolTip(QStringLiteral("Назначить права на ветвь"));
+    list.action(QStringLiteral("alRights"))->setToolTip(QCoreApplication::translate("QiraCommands", "Назначить права на ветвь"));
 }
 
 void BuildQiraMenu(QMenu *menu, const TZxActionList &list, const QStringList &items)
@@ -172,7 +174,8 @@ void BuildQiraMenu(QMenu *menu, const TZxActionList &list, const QStringList &it
             current->addSeparator();
         } else if (item.startsWith(QStringLiteral("> "))) {
             const qsizetype picture = item.lastIndexOf(QStringLiteral(" @"));
-            QMenu *sub = current->addMenu(picture < 0 ? item.mid(2) : item.mid(2, picture - 2));
+            const QString caption = picture < 0 ? item.mid(2) : item.mid(2, picture - 2);
+            QMenu *sub = current->addMenu(QCoreApplication::translate("QiraMenus", caption.toUtf8().constData()));
             if (picture >= 0)
                 sub->setIcon(QiraCommandIcon(item.mid(picture + 2).toInt()));
             stack.append(sub);
@@ -180,7 +183,8 @@ void BuildQiraMenu(QMenu *menu, const TZxActionList &list, const QStringList &it
             stack.removeLast();
         } else if (item.startsWith(u'"')) {
             // an item with a caption and no command
-            QAction *plain = current->addAction(item.mid(1, item.size() - 2));
+            QAction *plain = current->addAction(
+                QCoreApplication::translate("QiraMenus", item.mid(1, item.size() - 2).toUtf8().constData()));
             plain->setEnabled(false);
         } else {
             const bool isDefault = item.startsWith(u'*');
@@ -194,6 +198,13 @@ void BuildQiraMenu(QMenu *menu, const TZxActionList &list, const QStringList &it
 }
 
 namespace QiraMenus {
+
+// The item lists below name their submenus and plain items in Russian; these are their
+// translations' keys.
+[[maybe_unused]] const char *const Captions[] = {
+    QT_TRANSLATE_NOOP("QiraMenus", "Операции с деревом"), QT_TRANSLATE_NOOP("QiraMenus", "Групповые операции"),
+    QT_TRANSLATE_NOOP("QiraMenus", "Сервисные"), QT_TRANSLATE_NOOP("QiraMenus", "Операции с файлами"),
+    QT_TRANSLATE_NOOP("QiraMenus", "Создать превью")};
 
 QStringList pmTree()
 {

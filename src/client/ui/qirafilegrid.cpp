@@ -50,26 +50,26 @@ const QList<TQiraFileGrid::TColumnDef> &TQiraFileGrid::ColumnDefs()
 {
     static const QList<TColumnDef> defs{
         {QStringLiteral("fileid"), QStringLiteral("ID"), false, false, {}},
-        {QStringLiteral("count_history"), QStringLiteral("Изм"), true, true, {}},
-        {PreviewField, QStringLiteral("Превью"), false, false, {}},
-        {QStringLiteral("filename"), QStringLiteral("Название"), true, true, {}},
-        {QStringLiteral("fileext"), QStringLiteral("Расширение"), true, true, {}},
-        {QStringLiteral("comment_file"), QStringLiteral("Примечание"), true, true, {}},
-        {QStringLiteral("working_user"), QStringLiteral("Занят|Пользователь"), true, false, {}},
-        {QStringLiteral("date_working"), QStringLiteral("Занят|Дата"), true, false, {}},
-        {QStringLiteral("usercreate"), QStringLiteral("Создал|Пользователь"), false, false, {}},
-        {QStringLiteral("datecreate"), QStringLiteral("Создал|Дата"), false, false, {}},
-        {QStringLiteral("userupdate"), QStringLiteral("Изменил|Пользователь"), false, false, {}},
-        {QStringLiteral("dateupdate"), QStringLiteral("Изменил|Дата"), false, false, {}},
-        {QStringLiteral("ordnum"), QStringLiteral("Сорт."), true, true, QStringLiteral("Сортировка")},
-        {QStringLiteral("docn"), QStringLiteral("Документ|№"), true, true, {}},
-        {QStringLiteral("docdate"), QStringLiteral("Документ|Дата"), true, true, {}},
-        {QStringLiteral("sumdoc"), QStringLiteral("Документ|Сумма"), true, true, {}},
-        {QStringLiteral("size_file"), QStringLiteral("Размер файла, кб"), true, false, {}},
-        {QStringLiteral("del"), QStringLiteral("У"), true, true, QStringLiteral("Удален")},
-        {QStringLiteral("md5_file"), QStringLiteral("MD5 файла"), false, false, {}},
-        {QStringLiteral("file_datecreate"), QStringLiteral("Файл|Дата создания"), false, false, {}},
-        {QStringLiteral("file_dateupdate"), QStringLiteral("Файл|Дата изменения"), false, false, {}},
+        {QStringLiteral("count_history"), tr("Изм"), true, true, {}},
+        {PreviewField, tr("Превью"), false, false, {}},
+        {QStringLiteral("filename"), tr("Название"), true, true, {}},
+        {QStringLiteral("fileext"), tr("Расширение"), true, true, {}},
+        {QStringLiteral("comment_file"), tr("Примечание"), true, true, {}},
+        {QStringLiteral("working_user"), tr("Занят|Пользователь"), true, false, {}},
+        {QStringLiteral("date_working"), tr("Занят|Дата"), true, false, {}},
+        {QStringLiteral("usercreate"), tr("Создал|Пользователь"), false, false, {}},
+        {QStringLiteral("datecreate"), tr("Создал|Дата"), false, false, {}},
+        {QStringLiteral("userupdate"), tr("Изменил|Пользователь"), false, false, {}},
+        {QStringLiteral("dateupdate"), tr("Изменил|Дата"), false, false, {}},
+        {QStringLiteral("ordnum"), tr("Сорт."), true, true, tr("Сортировка")},
+        {QStringLiteral("docn"), tr("Документ|№"), true, true, {}},
+        {QStringLiteral("docdate"), tr("Документ|Дата"), true, true, {}},
+        {QStringLiteral("sumdoc"), tr("Документ|Сумма"), true, true, {}},
+        {QStringLiteral("size_file"), tr("Размер файла, кб"), true, false, {}},
+        {QStringLiteral("del"), tr("У"), true, true, tr("Удален")},
+        {QStringLiteral("md5_file"), tr("MD5 файла"), false, false, {}},
+        {QStringLiteral("file_datecreate"), tr("Файл|Дата создания"), false, false, {}},
+        {QStringLiteral("file_dateupdate"), tr("Файл|Дата изменения"), false, false, {}},
     };
     return defs;
 }
@@ -376,7 +376,7 @@ QString TQiraFileGrid::LayoutJson() const
 void TQiraFileGrid::ApplyLayoutJson(const QString &json)
 {
     const auto broken = [](const QString &why) {
-        return EConvertError(QStringLiteral("Сохраненное состояние таблицы повреждено: ") + why);
+        return EConvertError(tr("Сохраненное состояние таблицы повреждено: ") + why);
     };
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
@@ -384,7 +384,7 @@ void TQiraFileGrid::ApplyLayoutJson(const QString &json)
         throw broken(error.errorString());
     const QJsonValue columns = document.object().value(QStringLiteral("Columns"));
     if (!document.isObject() || !columns.isArray())
-        throw broken(QStringLiteral("нет списка колонок"));
+        throw broken(tr("нет списка колонок"));
     QStringList order;
     QHash<QString, int> widths;
     QHash<QString, bool> shown;
@@ -393,7 +393,7 @@ void TQiraFileGrid::ApplyLayoutJson(const QString &json)
         const QJsonObject entry = value.toObject();
         const QString field = key(entry.value(QStringLiteral("Field")).toString());
         if (!value.isObject() || field.isEmpty())
-            throw broken(QStringLiteral("колонка без имени поля"));
+            throw broken(tr("колонка без имени поля"));
         if (!FindColumnDef(field) || order.contains(field))
             continue;
         order.append(field);
@@ -698,7 +698,7 @@ bool TQiraFileGrid::viewportEvent(QEvent *event)
         if (index.isValid()) {
             const QString field = FieldOf(index.column());
             if (field == QStringLiteral("del"))
-                text = index.data(Qt::EditRole).toString() == QStringLiteral("1") ? QStringLiteral("Удален") : QString();
+                text = index.data(Qt::EditRole).toString() == QStringLiteral("1") ? tr("Удален") : QString();
             else if (field != PreviewField)
                 text = m_delegate->displayText(index.data(Qt::DisplayRole), locale());
         }

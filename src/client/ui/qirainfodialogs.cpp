@@ -15,7 +15,7 @@
 void TdmQiraClientDatas::QiraFileInfo()
 {
     if (iqFiles->IsEmpty()) {
-        ErrorBox(QStringLiteral("Не выбран файл! (QiraFileInfo)"));
+        ErrorBox(tr("Не выбран файл! (QiraFileInfo)"));
         return;
     }
     // Freed here whether the window ran or failed.
@@ -29,7 +29,7 @@ void TdmQiraClientDatas::InfoDir()
     ItemRec branch;
     QString name;
     if (!m_view || !m_view->SelectedBranch(branch, name)) {
-        ErrorBox(QStringLiteral("Не выбрана ветвь! (InfoDir)"));
+        ErrorBox(tr("Не выбрана ветвь! (InfoDir)"));
         return;
     }
     const TTreeRights rights = GetTreeRight(branch.Id);
