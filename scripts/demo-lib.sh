@@ -24,12 +24,14 @@ start_demo_server() {
 
 # write_client_settings [remember [LOGIN]]: the client reads its settings beside the
 # program; a remembered demo login signs in with its password, the same word.
+# QIRA_LANG=En makes the client speak English.
 write_client_settings() {
   local repository
   repository="$(cd "$demo_dir/repository" && pwd)"
   {
     echo "[App]"
     echo "UpdateCentre={\"Server\":\"localhost\",\"Port\":\"$http_port\",\"Protocol\":\"HTTP\"}"
+    echo "Tzxroot={\"App\":{\"CurrentLang\":\"${QIRA_LANG:-Ru}\",\"CurrentDesign\":\"Amakrits\"}}"
     echo "[ConnectionSettings]"
     echo "TfmQiraClientMain={\"CliSettings\":{\"Server\":\"localhost\",\"Port\":\"$port\",\"Protocol\":\"TCP\",\"DirProj\":\"$repository\"}}"
     if [ "${1:-}" = remember ]; then

@@ -2,7 +2,7 @@
 # Takes screenshots of the client against a demo server on a virtual screen:
 # the login window, the main window after the sign-in, a file taken into work and a
 # branch fetch in progress, the list after twenty reloads, the context menus for an
-# administrator and for an ordinary user, the start-up update window asking about a
+# administrator and for an ordinary user, the main window and its menus in English, the start-up update window asking about a
 # newer version and downloading it. Writes build/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,6 +47,11 @@ write_client_settings remember
 write_client_settings remember user
 "$build_dir/tests/e2e/qira_shoot_main" --settings "$build_dir/src/apps/qira-client.ini" --out "$shots" \
   --menus-only -user >"$shots/driver-user.log" 2>&1 || { cat "$shots/driver-user.log"; exit 1; }
+# The main window and its menus in English.
+QIRA_LANG=En shoot main-en remember
+QIRA_LANG=En write_client_settings remember
+"$build_dir/tests/e2e/qira_shoot_main" --settings "$build_dir/src/apps/qira-client.ini" --out "$shots" \
+  --menus-only -en >"$shots/driver-en.log" 2>&1 || { cat "$shots/driver-en.log"; exit 1; }
 # The start-up update window: its question and a download in progress.
 "$build_dir/tests/e2e/qira_shoot_update" --out "$shots" >"$shots/update-driver.log" 2>&1 || {
   cat "$shots/update-driver.log"; exit 1; }

@@ -19,6 +19,7 @@
 #include "qirashellopen.h"
 #include "zxactions.h"
 #include "zxapplication.h"
+#include "zxlanguage.h"
 #include "zxinifile.h"
 #include "zxroot.h"
 #include "zxtreemodel.h"
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
     SetShellOpener([](const QUrl &) {});
     Tzxroot root;
     root.Init();
+    UseInterfaceLanguage(LanguageFromSetting(root.CurrentLang));
     auto *window = new TfmQiraClientMain;
     window->resize(1280, 740);
     window->show();

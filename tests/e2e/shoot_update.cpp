@@ -11,6 +11,7 @@
 #include "qiraserverhost.h"
 #include "qirasqlstore.h"
 #include "zxapplication.h"
+#include "zxlanguage.h"
 #include "zxinifile.h"
 #include "zxmess.h"
 #include "zxreleasesignature.h"
@@ -88,6 +89,7 @@ int main(int argc, char **argv)
     SetSettingsFilePath(dir.filePath(QStringLiteral("client.ini")));
     Tzxroot root;
     root.Init();
+    UseInterfaceLanguage(LanguageFromSetting(root.CurrentLang));
     root.Ver->PoductCode = QStringLiteral("vazoded");
     root.Ver->ProductType = QStringLiteral("Client");
     TZxWidgetResponder responder;
