@@ -721,6 +721,14 @@
         <source>Не выбрана ветвь! (Rights)</source>
         <translation>No branch selected! (Rights)</translation>
     </message>
+    <message>
+        <source>Язык интерфейса</source>
+        <translation>Interface language</translation>
+    </message>
+    <message>
+        <source>Язык интерфейса сменится при следующем запуске программы.</source>
+        <translation>The interface language will change the next time the program starts.</translation>
+    </message>
 </context>
 <context>
     <name>TfmQiraFileInfos</name>

@@ -3,6 +3,7 @@
 #include "fmqiraclientmains.h"
 #include "dmqiraclientdatas.h"
 #include "frmzxtrees.h"
+#include "recordingresponder.h"
 #include "zxapplication.h"
 #include "zxinifile.h"
 #include "zxlanguage.h"
@@ -124,6 +125,7 @@ private slots:
     void languageFromSetting();
     void mainWindowInEnglish();
     void russianAgain();
+    void languageChosenOnSettingsPage();
 
 private:
     TfmQiraClientMain *startWindow(const QString &language);
@@ -200,8 +202,11 @@ void TestEnglish::mainWindowInEnglish()
 
     TextCollector texts;
     texts.addWidget(&window);
-    for (const QObject *child : window.findChildren<QObject *>())
-        texts.addObject(child);
+    const QObject *languages = window.findChild<QComboBox *>(QStringLiteral("cbLanguage"));
+    for (const QObject *child : window.findChildren<QObject *>()) {
+        if (child != languages) // each language is named in itself
+            texts.addObject(child);
+    }
     QVERIFY2(texts.russian().isEmpty(), qPrintable(texts.russian().join(u'\n')));
 
     // and it is English, not the Russian texts' absence
@@ -211,6 +216,25 @@ void TestEnglish::mainWindowInEnglish()
 void TestEnglish::russianAgain()
 {
     TfmQiraClientMain &window = *startWindow(QStringLiteral("Ru"));
+    QCOMPARE(window.pcMain->tabText(0), QStringLiteral("Данные"));
+}
+
+void TestEnglish::languageChosenOnSettingsPage()
+{
+    RecordingResponder responder;
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("Ru"));
+    QComboBox &languages = *window.findChild<QComboBox *>(QStringLiteral("cbLanguage"));
+    QCOMPARE(languages.currentText(), QStringLiteral("Русский"));
+    languages.setFocus();
+    QTest::keyClick(&languages, Qt::Key_Down);
+    QCOMPARE(languages.currentText(), QStringLiteral("English"));
+    QCOMPARE(responder.boxes.size(), 1);
+    QCOMPARE(responder.boxes[0].text, QStringLiteral("Язык интерфейса сменится при следующем запуске программы."));
+
+    // kept at once, not only when the program ends
+    QVERIFY(ReadSettingsEntry(QStringLiteral("App"), QStringLiteral("Tzxroot"))
+                .contains(QStringLiteral("\"CurrentLang\":\"En\"")));
+    // the window goes on in the language it was built in
     QCOMPARE(window.pcMain->tabText(0), QStringLiteral("Данные"));
 }
 

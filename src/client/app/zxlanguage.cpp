@@ -41,6 +41,11 @@ TZxLanguage LanguageFromSetting(const QString &setting)
     return TZxLanguage::Russian;
 }
 
+QString LanguageSetting(TZxLanguage language)
+{
+    return language == TZxLanguage::English ? QStringLiteral("En") : QStringLiteral("Ru");
+}
+
 bool UseInterfaceLanguage(TZxLanguage language)
 {
     RemoveInstalled();

@@ -9,6 +9,8 @@ enum class TZxLanguage { Russian, English };
 // The root's language setting ("Ru", "En"; case and the long names are forgiven). Anything
 // unknown is Russian, the language the texts are written in.
 TZxLanguage LanguageFromSetting(const QString &setting);
+// What the root's setting holds for the language.
+QString LanguageSetting(TZxLanguage language);
 
 // Makes every text that is translated from now on speak the language, Qt's own buttons
 // and dialogs included; replaces what an earlier call installed. False when the

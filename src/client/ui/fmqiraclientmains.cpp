@@ -27,6 +27,7 @@
 #include "zxkeyboardmenus.h"
 #include "zxerror.h"
 #include "zxmess.h"
+#include "zxlanguage.h"
 #include "zxroot.h"
 #include "zxsel_design.h"
 #include "zxtreeview.h"
@@ -466,6 +467,13 @@ QWidget *TfmQiraClientMain::buildSettingsPage()
     form->addRow(tr("Путь"), pathRow);
     // The label stands before a row of two widgets, so it names neither by itself.
     edDirProj->setAccessibleName(tr("Путь"));
+    // Each language is named in itself, so that a person can find their own.
+    cbLanguage = named(new QComboBox(paSettings), "cbLanguage");
+    cbLanguage->addItem(QStringLiteral("Русский"), int(TZxLanguage::Russian));
+    cbLanguage->addItem(QStringLiteral("English"), int(TZxLanguage::English));
+    cbLanguage->setCurrentIndex(cbLanguage->findData(int(LanguageFromSetting(Tzxroot::Instance()->CurrentLang))));
+    connect(cbLanguage, &QComboBox::activated, this, &TfmQiraClientMain::chooseLanguage);
+    form->addRow(tr("Язык интерфейса"), cbLanguage);
 
     btnConnect = named(new QPushButton(tr("Подключиться"), page), "btnConnect");
     btnSaveSetting = named(new QPushButton(tr("Сохранить"), page), "btnSaveSetting");
@@ -484,6 +492,17 @@ QWidget *TfmQiraClientMain::buildSettingsPage()
     layout->addLayout(buttons);
     layout->addStretch();
     return page;
+}
+
+void TfmQiraClientMain::chooseLanguage()
+{
+    const auto language = TZxLanguage(cbLanguage->currentData().toInt());
+    Tzxroot &root = *Tzxroot::Instance();
+    if (LanguageFromSetting(root.CurrentLang) == language)
+        return;
+    root.CurrentLang = LanguageSetting(language);
+    root.SaveSettings();
+    ShowMessage(tr("Язык интерфейса сменится при следующем запуске программы."));
 }
 
 QWidget *TfmQiraClientMain::buildDictionaryPage()

@@ -154,6 +154,7 @@ public:
     QPushButton *btnConnect = nullptr;
     QPushButton *btnSaveSetting = nullptr;
     QPushButton *btnSelDesign = nullptr;
+    QComboBox *cbLanguage = nullptr;
 
     // Page "Справочники".
     QTabWidget *pcDictionary = nullptr;
@@ -200,6 +201,7 @@ private:
     void OpenSearch(TQiraSearch::TKind kind, bool InSelectedBranch);
     void selectDirectory();
     void selectDesign();
+    void chooseLanguage();
 
     // The file list (ui/fmqiraclientmains.cpp, its own section).
     void connectFileList();
