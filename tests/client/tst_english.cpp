@@ -3,7 +3,9 @@
 #include "fmqiraclientmains.h"
 #include "dmqiraclientdatas.h"
 #include "frmzxtrees.h"
+#include "qirafilegrid.h"
 #include "recordingresponder.h"
+#include "zxactions.h"
 #include "zxapplication.h"
 #include "zxinifile.h"
 #include "zxlanguage.h"
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -124,6 +127,8 @@ private slots:
     void languageFromSetting_data();
     void languageFromSetting();
     void mainWindowInEnglish();
+    void windowsInEnglish_data();
+    void windowsInEnglish();
     void russianAgain();
     void languageChosenOnSettingsPage();
 
@@ -211,6 +216,49 @@ void TestEnglish::mainWindowInEnglish()
 
     // and it is English, not the Russian texts' absence
     QCOMPARE(window.pcMain->tabText(0), QStringLiteral("Data"));
+}
+
+void TestEnglish::windowsInEnglish_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *command : {"alFilter", "alUsers", "alRoles", "alRights", "alUserInfo", "alSearchFile", "alSearch",
+                                "alFileInfo", "alDirInfo", "alShowHistory", "alMoveFile", "alViewSQLTable", "alChangeUser"})
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+// Each window a command opens, modal or not, scanned once it is up and then closed.
+void TestEnglish::windowsInEnglish()
+{
+    QFETCH(QString, command);
+    TfmQiraClientMain &window = *startWindow(QStringLiteral("En"));
+    window.frmZxTrees->FindTree(m_reports);
+    QTRY_VERIFY(window.dmQiraClientDatas->iqFiles->RecordCount() > 0);
+
+    QApplication::setActiveWindow(&window);
+    window.grFiles->setFocus(); // the SQL shown is the focused grid's
+    const QWidgetList before = QApplication::topLevelWidgets();
+    TextCollector texts;
+    QString opened;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (before.contains(top) || !top->isVisible() || qobject_cast<QMenu *>(top))
+                continue;
+            poll.stop();
+            QTest::qWait(200); // what the window asks the server for
+            opened = QString::fromLatin1(top->metaObject()->className());
+            texts.addWidget(top);
+            for (const QObject *child : top->findChildren<QObject *>())
+                texts.addObject(child);
+            top->close();
+            return;
+        }
+    });
+    poll.start();
+    window.alCommands->action(command)->trigger();
+    QTRY_VERIFY2(!opened.isEmpty(), "no window opened");
+    QVERIFY2(texts.russian().isEmpty(), qPrintable(opened + u'\n' + texts.russian().join(u'\n')));
 }
 
 void TestEnglish::russianAgain()
