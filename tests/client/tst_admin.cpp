@@ -3,6 +3,7 @@
 #include "dmzxdataclient.h"
 #include "fmqirausers.h"
 #include "fmzxsetpasswd.h"
+#include "markingtranslator.h"
 #include "recordingresponder.h"
 #include "whenmodal.h"
 #include "zxinifile.h"
@@ -18,7 +19,8 @@
 
 // The administration windows against the real server: a user made and given a
 // password signs in; a grant made through the pickers takes effect for him and goes
-// again; the pickers' "Пусто" and "Отмена"; roles; who the signed-in user is.
+// again; the pickers' "Пусто" and "Отмена"; roles; who the signed-in user is; the
+// windows' texts in the language in force when they are made.
 class TestAdmin : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ private slots:
     void newRole();
     void userInfo();
     void refusalsStayAsUnsentChanges();
+    void textsInTheLanguageInForce_data();
+    void textsInTheLanguageInForce();
 
 private:
     TdmQiraClientDatas &signIn(const QString &login, const QString &password);
@@ -335,6 +339,82 @@ void TestAdmin::refusalsStayAsUnsentChanges()
     QString typed;
     QCOMPARE(password.Dialog(typed), int(QDialog::Rejected));
     QCOMPARE(responder.boxes.last().text, QStringLiteral("Пароль не может быть пустым!"));
+}
+
+namespace {
+
+// What a person reads in an administration window: its title, its buttons, its grid's
+// name and the titles of the grid's shown columns.
+QStringList shownTexts(QWidget &window, TZxSortedGrid &grid)
+{
+    QStringList texts{window.windowTitle(), grid.accessibleName()};
+    for (const QPushButton *button : window.findChildren<QPushButton *>())
+        texts.append(button->text());
+    for (int column = 0; column < grid.model()->columnCount(); ++column)
+        if (!grid.isColumnHidden(column))
+            texts.append(grid.TitleOf(column));
+    return texts;
+}
+
+} // namespace
+
+void TestAdmin::textsInTheLanguageInForce_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("users") << QStringLiteral("users");
+    QTest::newRow("roles") << QStringLiteral("roles");
+    QTest::newRow("rights of a branch") << QStringLiteral("rights");
+}
+
+void TestAdmin::textsInTheLanguageInForce()
+{
+    QFETCH(QString, window);
+    RecordingResponder responder;
+    TdmQiraClientDatas &data = signIn(QStringLiteral("admin"), QStringLiteral("admin"));
+    const auto open = [&] {
+        QStringList texts;
+        if (window == QStringLiteral("rights")) {
+            TfmQiraRights rights(&data);
+            rights.setAttribute(Qt::WA_DeleteOnClose, false);
+            whenModal([&](QWidget *) {
+                texts = shownTexts(rights, *rights.grRights);
+                rights.reject();
+            });
+            rights.Dialog(m_branch);
+            return texts;
+        }
+        std::unique_ptr<TfmQiraPickList> list;
+        if (window == QStringLiteral("users"))
+            list = std::make_unique<TfmQiraUsers>(&data);
+        else
+            list = std::make_unique<TfdQiraRoles>(&data);
+        list->setAttribute(Qt::WA_DeleteOnClose, false);
+        whenModal([&](QWidget *) {
+            texts = shownTexts(*list, *list->grid);
+            list->reject();
+        });
+        if (auto *users = qobject_cast<TfmQiraUsers *>(list.get()))
+            users->Dialog();
+        else
+            static_cast<TfdQiraRoles *>(list.get())->Dialog();
+        return texts;
+    };
+
+    // The column titles were tables made before any translator could be installed: each
+    // window made afterwards must look them up again, in whatever language is in force.
+    QStringList translated;
+    {
+        TMarkingTranslator translator;
+        translated = open();
+    }
+    const QStringList russian = open();
+    QVERIFY2(russian.size() > 5, qPrintable(russian.join(u',')));
+    QCOMPARE(translated.size(), russian.size());
+    for (qsizetype i = 0; i < russian.size(); ++i) {
+        QVERIFY2(!russian[i].contains(u'‹'), qPrintable(russian[i]));
+        QCOMPARE(translated[i], TMarkingTranslator::Marked(russian[i]));
+    }
+    QVERIFY(responder.boxes.isEmpty());
 }
 
 QTEST_MAIN(TestAdmin)

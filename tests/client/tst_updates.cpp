@@ -6,6 +6,7 @@
 #include "fmqiraclientmains.h"
 #include "fmupdateforms.h"
 #include "frmzxupdates.h"
+#include "markingtranslator.h"
 #include "qiraserverhost.h"
 #include "qirasqlstore.h"
 #include "recordingresponder.h"
@@ -271,6 +272,7 @@ private slots:
     void mainWindowSignsInAfterTheCheck();
     void windowsScriptAndProtocols();
     void httpsCentreWithItsOwnCertificate();
+    void refusalsInTheLanguageInForce();
 
 private:
     Tzxroot m_root;
@@ -680,6 +682,39 @@ void TestUpdates::windowsScriptAndProtocols()
     QCOMPARE(TfrmZxUpdates::ProtocolParam(QStringLiteral("HTTPS")), QStringLiteral("Protocol=https"));
     // The key built into this client is one releases can be checked against.
     QVERIFY(!ZxVerifyEd25519(ZxBuiltInReleaseKey(), "statement", QByteArray(64, '\0')));
+}
+
+// The update's title line was a text made before any translator could be installed: a
+// refusal must come whole in the language in force when it is told, reason and all.
+void TestUpdates::refusalsInTheLanguageInForce()
+{
+    QTemporaryDir dir;
+    const QString garbage = dir.filePath(QStringLiteral("garbage.zip"));
+    writeFile(garbage, "this is not an archive");
+    const QString absolute = dir.filePath(QStringLiteral("absolute.zip"));
+    makeZip(absolute, {entry(QStringLiteral("/etc/evil.txt"), "pwned")});
+    TdmZxUpdates dm(nullptr);
+    dm.ProgramDir = dir.path();
+    dm.Launch = [](const QString &) { QFAIL("nothing may be launched"); };
+    dm.EndProgram = [] { QFAIL("the program may not end"); };
+    RecordingResponder responder;
+    {
+        TMarkingTranslator translator;
+        dm.Unpack(garbage);
+        dm.Unpack(absolute);
+    }
+    dm.Unpack(garbage);
+    QCOMPARE(kinds(responder), (QStringList{QStringLiteral("error"), QStringLiteral("error"), QStringLiteral("error")}));
+    const QString notZip = QStringLiteral("Обновление программы\rФайл обновления не является архивом ZIP и не распакован.\r"
+                                          "Имя файла: %1");
+    QCOMPARE(responder.boxes[0].text, TMarkingTranslator::Marked(notZip).arg(garbage));
+    const QString &refusal = responder.boxes[1].text;
+    QVERIFY2(refusal.startsWith(QStringLiteral("‹Обновление программы\r")) && refusal.endsWith(u'›'), qPrintable(refusal));
+    const QString reason = TMarkingTranslator::Marked(QStringLiteral("Архив содержит недопустимый элемент \"%1\": %2"))
+                               .arg(QStringLiteral("/etc/evil.txt"), TMarkingTranslator::Marked(QStringLiteral("абсолютный путь")));
+    QVERIFY2(refusal.contains(reason), qPrintable(refusal));
+    QCOMPARE(responder.boxes[2].text, notZip.arg(garbage));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("new"))));
 }
 
 QTEST_MAIN(TestUpdates)

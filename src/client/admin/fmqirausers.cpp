@@ -9,6 +9,7 @@
 #include "zxroot.h"
 #include "zxsortedgrid.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
@@ -51,57 +52,69 @@ private:
     TZxDataset *m_roles;
 };
 
-const QList<TZxGridColumn> UserColumns{
-    {QStringLiteral("user_id"), QStringLiteral("ID пользователя"), 75},
-    {QStringLiteral("login"), QStringLiteral("Логин"), 131},
-    {QStringLiteral("Roleid"), QStringLiteral("Права"), 145},
-    {QStringLiteral("active"), QStringLiteral("Вкл."), 44, true},
-    {QStringLiteral("password"), QStringLiteral("MD5 Пароля"), 69},
-    {QStringLiteral("commentrole"), QStringLiteral("Примечание"), 97},
-    {QStringLiteral("name"), QStringLiteral("Фамилия"), 84},
-    {QStringLiteral("firstname"), QStringLiteral("Имя"), 55},
-    {QStringLiteral("middlename"), QStringLiteral("Отчество"), 79},
-    {QStringLiteral("company"), QStringLiteral("Компания"), 98},
-    {QStringLiteral("jobtitle"), QStringLiteral("Должность"), 77},
-    {QStringLiteral("last_datetime"), QStringLiteral("Последний вход"), 105},
-    {QStringLiteral("email"), QStringLiteral("Контакты|Email"), 46},
-    {QStringLiteral("phone"), QStringLiteral("Контакты|Телефон"), 43},
-    {QStringLiteral("order_ins"), QStringLiteral("Сортировка"), 73},
-};
+// The grids' columns; their titles are looked up each time a window is made, once the
+// chosen language is in place.
+QList<TZxGridColumn> userColumns()
+{
+    return {
+        {QStringLiteral("user_id"), QCoreApplication::translate("TfmQiraUsers", "ID пользователя"), 75},
+        {QStringLiteral("login"), QCoreApplication::translate("TfmQiraUsers", "Логин"), 131},
+        {QStringLiteral("Roleid"), QCoreApplication::translate("TfmQiraUsers", "Права"), 145},
+        {QStringLiteral("active"), QCoreApplication::translate("TfmQiraUsers", "Вкл."), 44, true},
+        {QStringLiteral("password"), QCoreApplication::translate("TfmQiraUsers", "MD5 Пароля"), 69},
+        {QStringLiteral("commentrole"), QCoreApplication::translate("TfmQiraUsers", "Примечание"), 97},
+        {QStringLiteral("name"), QCoreApplication::translate("TfmQiraUsers", "Фамилия"), 84},
+        {QStringLiteral("firstname"), QCoreApplication::translate("TfmQiraUsers", "Имя"), 55},
+        {QStringLiteral("middlename"), QCoreApplication::translate("TfmQiraUsers", "Отчество"), 79},
+        {QStringLiteral("company"), QCoreApplication::translate("TfmQiraUsers", "Компания"), 98},
+        {QStringLiteral("jobtitle"), QCoreApplication::translate("TfmQiraUsers", "Должность"), 77},
+        {QStringLiteral("last_datetime"), QCoreApplication::translate("TfmQiraUsers", "Последний вход"), 105},
+        {QStringLiteral("email"), QCoreApplication::translate("TfmQiraUsers", "Контакты|Email"), 46},
+        {QStringLiteral("phone"), QCoreApplication::translate("TfmQiraUsers", "Контакты|Телефон"), 43},
+        {QStringLiteral("order_ins"), QCoreApplication::translate("TfmQiraUsers", "Сортировка"), 73},
+    };
+}
 
-const QList<TZxGridColumn> RoleColumns{
-    {QStringLiteral("roleid"), QStringLiteral("ID роли"), 47},
-    {QStringLiteral("rolename"), QStringLiteral("Название"), 314},
-    {QStringLiteral("order_roles"), QStringLiteral("Сортировка"), 71},
-    {QStringLiteral("commentrole"), QStringLiteral("Примечание"), 100},
-    {QStringLiteral("active"), QStringLiteral("Активна"), 79, true},
-    {QStringLiteral("pubrole"), QStringLiteral("Публична"), 63, true},
-};
+QList<TZxGridColumn> roleColumns()
+{
+    return {
+        {QStringLiteral("roleid"), QCoreApplication::translate("TfdQiraRoles", "ID роли"), 47},
+        {QStringLiteral("rolename"), QCoreApplication::translate("TfdQiraRoles", "Название"), 314},
+        {QStringLiteral("order_roles"), QCoreApplication::translate("TfdQiraRoles", "Сортировка"), 71},
+        {QStringLiteral("commentrole"), QCoreApplication::translate("TfdQiraRoles", "Примечание"), 100},
+        {QStringLiteral("active"), QCoreApplication::translate("TfdQiraRoles", "Активна"), 79, true},
+        {QStringLiteral("pubrole"), QCoreApplication::translate("TfdQiraRoles", "Публична"), 63, true},
+    };
+}
 
-const QList<TZxGridColumn> RightColumns{
-    {QStringLiteral("tree_rightid"), QStringLiteral("id дерева"), 46},
-    {QStringLiteral("login"), QStringLiteral("Пользователь|Логин"), 91},
-    {QStringLiteral("fio"), QStringLiteral("Пользователь|ФИО"), 91},
-    {QStringLiteral("rolename"), QStringLiteral("Права"), 85},
-    {QStringLiteral("admtree"), QStringLiteral("Админ"), 48, true},
-    {QStringLiteral("rtree"), QStringLiteral("Операции с деревом|Чтение"), 60, true},
-    {QStringLiteral("wtree"), QStringLiteral("Операции с деревом|Запись"), 52, true},
-    {QStringLiteral("rfile"), QStringLiteral("Операции с файлами|Чтение"), 52, true},
-    {QStringLiteral("wfile"), QStringLiteral("Операции с файлами|Запись"), 52, true},
-    {QStringLiteral("rmyfile"), QStringLiteral("Операции с файлами|Только свои файлы"), 76, true},
-    {QStringLiteral("comment_right"), QStringLiteral("Примечание"), 169},
-};
+QList<TZxGridColumn> rightColumns()
+{
+    return {
+        {QStringLiteral("tree_rightid"), QCoreApplication::translate("TfmQiraRights", "id дерева"), 46},
+        {QStringLiteral("login"), QCoreApplication::translate("TfmQiraRights", "Пользователь|Логин"), 91},
+        {QStringLiteral("fio"), QCoreApplication::translate("TfmQiraRights", "Пользователь|ФИО"), 91},
+        {QStringLiteral("rolename"), QCoreApplication::translate("TfmQiraRights", "Права", "role column"), 85},
+        {QStringLiteral("admtree"), QCoreApplication::translate("TfmQiraRights", "Админ"), 48, true},
+        {QStringLiteral("rtree"), QCoreApplication::translate("TfmQiraRights", "Операции с деревом|Чтение"), 60, true},
+        {QStringLiteral("wtree"), QCoreApplication::translate("TfmQiraRights", "Операции с деревом|Запись"), 52, true},
+        {QStringLiteral("rfile"), QCoreApplication::translate("TfmQiraRights", "Операции с файлами|Чтение"), 52, true},
+        {QStringLiteral("wfile"), QCoreApplication::translate("TfmQiraRights", "Операции с файлами|Запись"), 52, true},
+        {QStringLiteral("rmyfile"),
+         QCoreApplication::translate("TfmQiraRights", "Операции с файлами|Только свои файлы"), 76, true},
+        {QStringLiteral("comment_right"), QCoreApplication::translate("TfmQiraRights", "Примечание"), 169},
+    };
+}
 
 // "Просмотреть SQL" and, where the grid can be edited, the edit-mode switch.
 void addGridMenu(TZxSortedGrid *grid, TdmQiraClientDatas *data, bool editSwitch)
 {
     auto *menu = new QMenu(grid);
-    menu->addAction(QStringLiteral("Просмотреть SQL"), grid, [grid, data] {
+    menu->addAction(QCoreApplication::translate("QiraGridMenu", "Просмотреть SQL"), grid, [grid, data] {
         grid->setFocus();
         data->ViewSQL();
     });
     if (editSwitch)
-        menu->addAction(QStringLiteral("Режим редактирования"), grid, [grid] {
+        menu->addAction(QCoreApplication::translate("QiraGridMenu", "Режим редактирования"), grid, [grid] {
             grid->setReadOnly(!grid->readOnly());
             grid->setIncrementalSearch(grid->readOnly());
         });
@@ -119,10 +132,10 @@ TfmQiraPickList::TfmQiraPickList(const QString &settingId, TdmQiraClientDatas *d
     grid = new TZxSortedGrid(this);
     paTools = new QWidget(this);
     paTools->setObjectName(QStringLiteral("paTools"));
-    btnOk = button(QStringLiteral("Выбрать"), "btnOk", paTools);
+    btnOk = button(tr("Выбрать"), "btnOk", paTools);
     btnOk->setDefault(true);
-    btnCancel = button(QStringLiteral("Отмена"), "btnCancel", paTools);
-    btnClear = button(QStringLiteral("Пусто"), "btnClear", paTools);
+    btnCancel = button(tr("Отмена"), "btnCancel", paTools);
+    btnClear = button(tr("Пусто"), "btnClear", paTools);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnClear, &QPushButton::clicked, this, [this] { done(QiraPick::Nobody); });
@@ -151,14 +164,14 @@ int TfmQiraPickList::run(bool picker)
 TfmQiraUsers::TfmQiraUsers(TdmQiraClientDatas *data, QWidget *parent)
     : TfmQiraPickList(QStringLiteral("TfmQiraUsers"), data, parent)
 {
-    setWindowTitle(QStringLiteral("Пользователи"));
+    setWindowTitle(tr("Пользователи"));
     grid->setObjectName(QStringLiteral("gdeUsers"));
-    grid->setAccessibleName(QStringLiteral("Пользователи"));
-    grid->SetSource(data->dmDCUsers->dsData, UserColumns);
+    grid->setAccessibleName(tr("Пользователи"));
+    grid->SetSource(data->dmDCUsers->dsData, userColumns());
     grid->SetFieldDelegate(QStringLiteral("Roleid"), new TRoleNameDelegate(data->dmDCRoles->iqData, grid));
     paButtonsUser = new QWidget(this);
     paButtonsUser->setObjectName(QStringLiteral("paButtonsUser"));
-    btnSetPassword = button(QStringLiteral("Задать пароль"), "btnSetPassword", paButtonsUser);
+    btnSetPassword = button(tr("Задать пароль"), "btnSetPassword", paButtonsUser);
     connect(btnSetPassword, &QPushButton::clicked, this, &TfmQiraUsers::SetPassword);
     auto *top = new QHBoxLayout(paButtonsUser);
     top->addWidget(btnSetPassword);
@@ -219,10 +232,10 @@ void TfmQiraUsers::SetPassword()
 TfdQiraRoles::TfdQiraRoles(TdmQiraClientDatas *data, QWidget *parent)
     : TfmQiraPickList(QStringLiteral("TfdQiraRoles"), data, parent)
 {
-    setWindowTitle(QStringLiteral("Права"));
+    setWindowTitle(tr("Права"));
     grid->setObjectName(QStringLiteral("grRoles"));
-    grid->setAccessibleName(QStringLiteral("Виды прав"));
-    grid->SetSource(data->dmDCRoles->dsData, RoleColumns);
+    grid->setAccessibleName(tr("Виды прав"));
+    grid->SetSource(data->dmDCRoles->dsData, roleColumns());
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grid, 1);
     layout->addWidget(paTools);
@@ -256,11 +269,11 @@ TfmQiraRights::TfmQiraRights(TdmQiraClientDatas *data, QWidget *parent)
     : Tzxforms(QStringLiteral("TfmQiraRights"), parent), m_data(data)
 {
     FormCreate();
-    setWindowTitle(QStringLiteral("Права"));
+    setWindowTitle(tr("Права"));
     grRights = new TZxSortedGrid(this);
     grRights->setObjectName(QStringLiteral("grRights"));
-    grRights->setAccessibleName(QStringLiteral("Права на ветвь"));
-    grRights->SetSource(data->dmTreeRights->dsData, RightColumns);
+    grRights->setAccessibleName(tr("Права на ветвь"));
+    grRights->SetSource(data->dmTreeRights->dsData, rightColumns());
     grRights->setReadOnly(false);
     grRights->setIncrementalSearch(false);
     const auto pick = [this](const QString &field, const QString &hint, void (TdmQiraClientDatas::*select)()) {
@@ -271,9 +284,9 @@ TfmQiraRights::TfmQiraRights(TdmQiraClientDatas *data, QWidget *parent)
             (m_data->*select)();
         });
     };
-    pick(QStringLiteral("login"), QStringLiteral("Выбрать пользователя"), &TdmQiraClientDatas::SelectUser);
-    pick(QStringLiteral("fio"), QStringLiteral("Выбрать пользователя"), &TdmQiraClientDatas::SelectUser);
-    pick(QStringLiteral("rolename"), QStringLiteral("Выбрать права"), &TdmQiraClientDatas::SelectRight);
+    pick(QStringLiteral("login"), tr("Выбрать пользователя"), &TdmQiraClientDatas::SelectUser);
+    pick(QStringLiteral("fio"), tr("Выбрать пользователя"), &TdmQiraClientDatas::SelectUser);
+    pick(QStringLiteral("rolename"), tr("Выбрать права"), &TdmQiraClientDatas::SelectRight);
     addGridMenu(grRights, data, false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grRights, 1);
@@ -296,15 +309,15 @@ void TfmQiraRights::RefreshData(const QString &TreeID)
 TfmQiraUserInfos::TfmQiraUserInfos(QWidget *parent) : Tzxforms(QStringLiteral("TfmQiraUserInfos"), parent)
 {
     FormCreate();
-    setWindowTitle(QStringLiteral("О пользователе"));
+    setWindowTitle(tr("О пользователе"));
     mtUserInfo = new TZxDataset(QStringLiteral("mtUserInfo"), this);
     mtUserInfo->SetFields({TZxFieldDef::Text(QStringLiteral("Param"), 150), TZxFieldDef::Text(QStringLiteral("Value"), 150)});
     grUserInfo = new TZxSortedGrid(this);
     grUserInfo->setObjectName(QStringLiteral("grUserInfo"));
-    grUserInfo->setAccessibleName(QStringLiteral("О пользователе"));
+    grUserInfo->setAccessibleName(tr("О пользователе"));
     grUserInfo->SetSource(new TZxDatasetModel(mtUserInfo, this),
-                          {{QStringLiteral("Param"), QStringLiteral("Параметры"), 150},
-                           {QStringLiteral("Value"), QStringLiteral("Значение"), 300}});
+                          {{QStringLiteral("Param"), tr("Параметры"), 150},
+                           {QStringLiteral("Value"), tr("Значение"), 300}});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grUserInfo, 1);
     btnClose = AddCloseRow(layout);

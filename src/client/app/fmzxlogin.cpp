@@ -20,7 +20,7 @@
 TfmZxLogins::TfmZxLogins(QWidget *parent) : Tzxforms(QStringLiteral("TfmZxLogins"), parent)
 {
     // This window's creation replaces the base step: no style or tray set-up.
-    setWindowTitle(QStringLiteral("Авторизація"));
+    setWindowTitle(tr("Авторизація"));
     SetDesignedSize(648, 191);
 
     auto *paLogin = new QWidget(this);
@@ -45,17 +45,17 @@ TfmZxLogins::TfmZxLogins(QWidget *parent) : Tzxforms(QStringLiteral("TfmZxLogins
     versionFont.setBold(true);
     lbVersion->setFont(versionFont);
 
-    auto *lbUser = new QLabel(QStringLiteral("Пользователь"), paLogin);
+    auto *lbUser = new QLabel(tr("Пользователь"), paLogin);
     lbUser->setObjectName(QStringLiteral("lbUser"));
     edLogin = new QLineEdit(paLogin);
     edLogin->setObjectName(QStringLiteral("edLogin"));
-    auto *lbPassword = new QLabel(QStringLiteral("Пароль"), paLogin);
+    auto *lbPassword = new QLabel(tr("Пароль"), paLogin);
     lbPassword->setObjectName(QStringLiteral("lbPassword"));
     edPassword = new QLineEdit(paLogin);
     edPassword->setObjectName(QStringLiteral("edPassword"));
     edPassword->setEchoMode(QLineEdit::Password);
     edPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    cbSaveAuth = new QCheckBox(QStringLiteral("Запомнить пароль"), paLogin);
+    cbSaveAuth = new QCheckBox(tr("Запомнить пароль"), paLogin);
     cbSaveAuth->setObjectName(QStringLiteral("cbSaveAuth"));
 
     auto *fields = new QGridLayout;
@@ -73,10 +73,10 @@ TfmZxLogins::TfmZxLogins(QWidget *parent) : Tzxforms(QStringLiteral("TfmZxLogins
     auto *paTools = new QWidget(this);
     paTools->setObjectName(QStringLiteral("paTools"));
     paTools->setFixedHeight(35);
-    btnOk = new QPushButton(QStringLiteral("Войти"), paTools);
+    btnOk = new QPushButton(tr("Войти"), paTools);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Отмена"), paTools);
+    btnCancel = new QPushButton(tr("Отмена"), paTools);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     auto *tools = new QHBoxLayout(paTools);
     tools->setContentsMargins(4, 2, 4, 2);
@@ -92,7 +92,7 @@ TfmZxLogins::TfmZxLogins(QWidget *parent) : Tzxforms(QStringLiteral("TfmZxLogins
     layout->addWidget(paTools);
 
     IsAutoLogin = true;
-    lbVersion->setText(QStringLiteral("Версія: ") + Tzxroot::Instance()->Ver->Version);
+    lbVersion->setText(tr("Версія: %1").arg(Tzxroot::Instance()->Ver->Version));
     RestoreAuth();
 
     tmLogin = new QTimer(this);
@@ -116,11 +116,11 @@ bool TfmZxLogins::Auth(TdmQiraClientDatas *CliData, bool AutoLogin)
 void TfmZxLogins::btnOkClick()
 {
     if (ZxTrim(edLogin->text()).isEmpty()) {
-        ErrorBox(QStringLiteral("Логин не может быть пустым!"));
+        ErrorBox(tr("Логин не может быть пустым!"));
         return;
     }
     if (ZxTrim(edPassword->text()).isEmpty()) {
-        ErrorBox(QStringLiteral("Пароль не может быть пустым!"));
+        ErrorBox(tr("Пароль не может быть пустым!"));
         return;
     }
     SaveAuth();

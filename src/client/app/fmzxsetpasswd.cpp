@@ -13,7 +13,7 @@
 TfmZxSetPasswds::TfmZxSetPasswds(QWidget *parent) : Tzxforms(QStringLiteral("TfmZxSetPasswds"), parent)
 {
     FormCreate();
-    setWindowTitle(QStringLiteral("Установка пароля"));
+    setWindowTitle(tr("Установка пароля"));
     SetDesignedSize(384, 106);
     setFixedSize(384, 106);
 
@@ -26,16 +26,16 @@ TfmZxSetPasswds::TfmZxSetPasswds(QWidget *parent) : Tzxforms(QStringLiteral("Tfm
     edPasswd2->setObjectName(QStringLiteral("edPasswd2"));
     edPasswd2->setEchoMode(QLineEdit::Password);
     auto *form = new QFormLayout(paPassword);
-    form->addRow(QStringLiteral("Пароль"), edPasswd1);
-    form->addRow(QStringLiteral("Повторите пароль"), edPasswd2);
+    form->addRow(tr("Пароль"), edPasswd1);
+    form->addRow(tr("Повторите пароль"), edPasswd2);
 
     auto *paButton = new QWidget(this);
     paButton->setObjectName(QStringLiteral("paButton"));
     paButton->setFixedHeight(35);
-    btnOk = new QPushButton(QStringLiteral("Установить пароль"), paButton);
+    btnOk = new QPushButton(tr("Установить пароль"), paButton);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setDefault(true);
-    Button1 = new QPushButton(QStringLiteral("Отмена"), paButton);
+    Button1 = new QPushButton(tr("Отмена"), paButton);
     Button1->setObjectName(QStringLiteral("Button1"));
     auto *buttons = new QHBoxLayout(paButton);
     buttons->setContentsMargins(4, 2, 4, 2);
@@ -64,16 +64,16 @@ void TfmZxSetPasswds::btnOkClick()
     const QString first = ZxTrim(edPasswd1->text());
     const QString second = ZxTrim(edPasswd2->text());
     if (first.isEmpty()) {
-        ErrorBox(QStringLiteral("Пароль не может быть пустым!"));
+        ErrorBox(tr("Пароль не может быть пустым!"));
         return;
     }
     if (second.isEmpty()) {
-        ErrorBox(QStringLiteral("Укажите пароль во 2-м поле!"));
+        ErrorBox(tr("Укажите пароль во 2-м поле!"));
         edPasswd2->setFocus();
         return;
     }
     if (first != second) {
-        ErrorBox(QStringLiteral("Введенные пароли не совпадают в обоих полях!\rУкажите одинаковый пароль в обоих полях."));
+        ErrorBox(tr("Введенные пароли не совпадают в обоих полях!\rУкажите одинаковый пароль в обоих полях."));
         return;
     }
     accept();

@@ -81,13 +81,13 @@ bool TZxDBGrid::FindText(const QString &text)
 void TZxDBGrid::findAsked(bool again)
 {
     if (!again || m_lastFind.isEmpty()) {
-        const std::optional<QString> asked = TZxTextPrompt::Ask(this, QStringLiteral("Поиск"), QStringLiteral("Найти:"), m_lastFind);
+        const std::optional<QString> asked = TZxTextPrompt::Ask(this, tr("Поиск"), tr("Найти:"), m_lastFind);
         if (!asked || asked->isEmpty())
             return;
         m_lastFind = *asked;
     }
     if (!FindText(m_lastFind))
-        InfoBox(QStringLiteral("Текст не найден: ") + m_lastFind);
+        InfoBox(tr("Текст не найден: %1").arg(m_lastFind));
 }
 
 void TZxDBGrid::keyPressEvent(QKeyEvent *event)

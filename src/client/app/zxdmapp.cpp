@@ -8,8 +8,8 @@
 TzxdmApps::TzxdmApps(QObject *owner) : QObject(owner), alZxApp(new TZxActionList(this))
 {
     setObjectName(QStringLiteral("zxdmApps"));
-    alEditMode = alZxApp->add(QStringLiteral("alEditMode"), QStringLiteral("Таблица"),
-                              QStringLiteral("Режим редактирования"));
+    // The category groups actions in code only and is never shown.
+    alEditMode = alZxApp->add(QStringLiteral("alEditMode"), QStringLiteral("Таблица"), tr("Режим редактирования"));
     alEditMode->setHandler([this] { SetEditMode(); });
     alZxApp->setUpdateHandler([this] { alZxAppUpdate(); });
 }
@@ -39,6 +39,5 @@ void TzxdmApps::SetEditMode()
 void TzxdmApps::alZxAppUpdate()
 {
     if (const TZxDBGrid *grid = FocusedGrid())
-        alEditMode->setText(grid->readOnly() ? QStringLiteral("Режим редактирования")
-                                             : QStringLiteral("Режим поиска"));
+        alEditMode->setText(grid->readOnly() ? tr("Режим редактирования") : tr("Режим поиска"));
 }

@@ -10,7 +10,7 @@
 Tfmzxeditor::Tfmzxeditor(QWidget *parent) : Tzxforms(QStringLiteral("Tfmzxeditor"), parent)
 {
     FormCreate();
-    setWindowTitle(QStringLiteral("Редактор"));
+    setWindowTitle(tr("Редактор"));
 
     edEditor = new QsciScintilla(this);
     edEditor->setObjectName(QStringLiteral("edEditor"));
@@ -28,7 +28,7 @@ Tfmzxeditor::Tfmzxeditor(QWidget *parent) : Tzxforms(QStringLiteral("Tfmzxeditor
     auto *paButtons = new QWidget(this);
     paButtons->setObjectName(QStringLiteral("paButtons"));
     paButtons->setFixedHeight(36);
-    btnOk = new QPushButton(QStringLiteral("Закрыть"), paButtons);
+    btnOk = new QPushButton(tr("Закрыть"), paButtons);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     auto *buttons = new QHBoxLayout(paButtons);
     buttons->addStretch();

@@ -52,7 +52,7 @@ TfmzxError_Wins::TfmzxError_Wins(QWidget *parent) : Tzxforms(QStringLiteral("Tfm
     auto *paTools = new QWidget(this);
     paTools->setObjectName(QStringLiteral("paTools"));
     paTools->setFixedHeight(35);
-    btnOk = new QPushButton(QStringLiteral("Закрыть"), paTools);
+    btnOk = new QPushButton(tr("Закрыть"), paTools);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setFixedSize(105, 25);
     auto *toolsLayout = new QHBoxLayout(paTools);

@@ -21,8 +21,6 @@
 namespace {
 const QString FormSection = QStringLiteral("FormSettings");
 const QString BoundsGroup = QStringLiteral("Bounds");
-const QString TrayBalloon = QStringLiteral(
-    "Приложение сворачивается в трей. Двойной клик на иконке приложения возле часов развернет обратно окно.");
 } // namespace
 
 Tzxforms::Tzxforms(const QString &settingId, QWidget *parent)
@@ -50,7 +48,7 @@ Tzxforms::~Tzxforms()
 
 QPushButton *Tzxforms::AddCloseRow(QBoxLayout *layout, const char *name)
 {
-    auto *button = new QPushButton(QStringLiteral("Закрыть"), this);
+    auto *button = new QPushButton(tr("Закрыть"), this);
     button->setObjectName(QString::fromLatin1(name));
     button->setDefault(true);
     connect(button, &QPushButton::clicked, this, &QDialog::reject);
@@ -131,7 +129,9 @@ void Tzxforms::ApplicationEventsMinimize()
     hide();
     setWindowState(windowState() | Qt::WindowMinimized);
     m_tiApp->show();
-    m_tiApp->showMessage(ZxApplicationTitle, TrayBalloon,
+    m_tiApp->showMessage(ZxApplicationTitle,
+                         tr("Приложение сворачивается в трей. Двойной клик на иконке приложения возле часов "
+                            "развернет обратно окно."),
                          QSystemTrayIcon::Information);
 }
 

@@ -26,7 +26,7 @@ void TZxGridFooter::refresh()
         for (int column = 0; column < model->columnCount(); ++column)
             if (const QString text = CellText(column); !text.isEmpty())
                 spoken.append(model->headerData(column, Qt::Horizontal).toString().section(u'|', -1) + QStringLiteral(": ") + text);
-    setAccessibleName(QStringLiteral("Итоги"));
+    setAccessibleName(tr("Итоги"));
     setAccessibleDescription(spoken.join(QStringLiteral("; ")));
     update();
 }

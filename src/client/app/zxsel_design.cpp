@@ -14,7 +14,7 @@
 Tfmzxsel_designs::Tfmzxsel_designs(QWidget *parent) : Tzxforms(QStringLiteral("Tfmzxsel_designs"), parent)
 {
     // This window's creation replaces the base step: no style or tray set-up.
-    setWindowTitle(QStringLiteral("Выбор дизайна"));
+    setWindowTitle(tr("Выбор дизайна"));
     SetDesignedSize(642, 372);
 
     mdDesign = new QStringListModel(TZxStyles::StyleNames(), this);
@@ -22,7 +22,7 @@ Tfmzxsel_designs::Tfmzxsel_designs(QWidget *parent) : Tzxforms(QStringLiteral("T
     gdeProg = new TZxDBGrid(this);
     gdeProg->setObjectName(QStringLiteral("gdeProg"));
     gdeProg->setModel(mdDesign);
-    mdDesign->setHeaderData(0, Qt::Horizontal, QStringLiteral("Название дизайна"));
+    mdDesign->setHeaderData(0, Qt::Horizontal, tr("Название дизайна"));
     gdeProg->horizontalHeader()->setStretchLastSection(true);
     gdeProg->setSelectionMode(QAbstractItemView::SingleSelection);
 
@@ -36,11 +36,11 @@ Tfmzxsel_designs::Tfmzxsel_designs(QWidget *parent) : Tzxforms(QStringLiteral("T
     auto *paButtons = new QWidget(this);
     paButtons->setObjectName(QStringLiteral("paButtons"));
     paButtons->setFixedHeight(35);
-    btnOk = new QPushButton(QStringLiteral("Выбрать"), paButtons);
+    btnOk = new QPushButton(tr("Выбрать"), paButtons);
     btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnCancel = new QPushButton(QStringLiteral("Отменить"), paButtons);
+    btnCancel = new QPushButton(tr("Отменить"), paButtons);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnRedraw = new QPushButton(QStringLiteral("Просмотреть"), paButtons);
+    btnRedraw = new QPushButton(tr("Просмотреть"), paButtons);
     btnRedraw->setObjectName(QStringLiteral("btnRedraw"));
     btnRedraw->setFocusPolicy(Qt::ClickFocus);
     auto *buttons = new QHBoxLayout(paButtons);

@@ -175,7 +175,7 @@ void TZxSortedGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete && event->modifiers().testFlag(Qt::ControlModifier) && !readOnly()
         && currentIndex().isValid()) {
-        if (OkCancelBox(QStringLiteral("Удаление записи"), QStringLiteral("Удалить запись?")) == IdOk)
+        if (OkCancelBox(tr("Удаление записи"), tr("Удалить запись?")) == IdOk)
             m_sorter->removeRow(currentIndex().row());
         return;
     }

@@ -5,11 +5,14 @@
 #include "zxmess.h"
 #include "zxstoredproc.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 void reportSaveFailure(const EZxError &error, const QString &phrase)
 {
-    ErrorBox(QStringLiteral("Сохранение файлов ") + ZxErrorText(error, QStringLiteral("SeveData"), phrase));
+    ErrorBox(QCoreApplication::translate("ZxStrUtils", "Сохранение файлов %1")
+                 .arg(ZxErrorText(error, QStringLiteral("SeveData"), phrase)));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "zxroot.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
@@ -106,7 +107,7 @@ void TZxStyles::ActivateOrReport(const QString &name)
     if (ZxTrim(ActiveStyleName()) == wanted)
         return;
     if (!SetActiveStyle(wanted))
-        ErrorBox(QStringLiteral("Стиль \"%1\" не найден.").arg(wanted));
+        ErrorBox(QCoreApplication::translate("TZxStyles", "Стиль \"%1\" не найден.").arg(wanted));
 }
 
 void TZxStyles::InitStyle() { ActivateOrReport(Tzxroot::Instance()->CurrentDesign); }

@@ -4,6 +4,7 @@
 #include "zxerror_win.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace {
@@ -21,12 +22,14 @@ int showBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
 
 void TZxWidgetResponder::errorBox(const QString &text)
 {
-    showBox(QMessageBox::Critical, QStringLiteral("Ошибка"), text, QMessageBox::Ok);
+    showBox(QMessageBox::Critical, QCoreApplication::translate("TZxWidgetResponder", "Ошибка"), text,
+            QMessageBox::Ok);
 }
 
 void TZxWidgetResponder::infoBox(const QString &text)
 {
-    showBox(QMessageBox::Information, QStringLiteral("Информация"), text, QMessageBox::Ok);
+    showBox(QMessageBox::Information, QCoreApplication::translate("TZxWidgetResponder", "Информация"), text,
+            QMessageBox::Ok);
 }
 
 int TZxWidgetResponder::okCancelBox(const QString &caption, const QString &text)

@@ -93,7 +93,7 @@ bool TdmQiraClientDatas::Auth(const TConnectDs &ConnectInp)
             m_signIn = TSignIn::SignedIn;
         return signedIn;
     } catch (const EZxError &error) {
-        ShowErrorWin(error.className() + QStringLiteral(". Функция Auth.Ошибка авторизации!"), error.message());
+        ShowErrorWin(tr("%1. Функция Auth.Ошибка авторизации!").arg(error.className()), error.message());
         return false;
     }
 }
@@ -141,9 +141,9 @@ bool TdmQiraClientDatas::VersionAccepted(const QString &serverVersion)
     m_signIn = TSignIn::None;
     if (m_view)
         m_view->ProgramEnding();
-    ErrorBox(QStringLiteral("Версии клиентской и серверной части отличаются!\rЗапрещается запуск приложений разных версий\r"
-                            "Работа программы будет завершена...\rВерсия клиентской части: ")
-             + clientVersion + u'\r' + QStringLiteral("Версия серверной части: ") + serverVersion + u'\r');
+    ErrorBox(tr("Версии клиентской и серверной части отличаются!\rЗапрещается запуск приложений разных версий\r"
+                "Работа программы будет завершена...\rВерсия клиентской части: %1\rВерсия серверной части: %2\r")
+                 .arg(clientVersion, serverVersion));
     TerminateApplication();
     return false;
 }
@@ -159,18 +159,18 @@ void TdmQiraClientDatas::ReportRestored()
     if (!m_view)
         return;
     m_view->ShowMemo(true);
-    m_view->AddMemoLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) +
-                        QStringLiteral("Соединение с сервером восстановлено"));
+    m_view->AddMemoLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss "))
+                        + tr("Соединение с сервером восстановлено"));
 }
 
 void TdmQiraClientDatas::renewSession()
 {
     if (m_signIn == TSignIn::None)
-        throw ERemoteConnectionError(QStringLiteral("Нет соединения с сервером"));
+        throw ERemoteConnectionError(tr("Нет соединения с сервером"));
     if (m_signIn == TSignIn::Refused) {
         if (m_view)
             m_view->RequestSignIn();
-        throw ERemoteConnectionError(QStringLiteral("Нет соединения с сервером: нужно войти заново"));
+        throw ERemoteConnectionError(tr("Нет соединения с сервером: нужно войти заново"));
     }
     // The connection still holds the login and the password digest of the last
     // sign-in; the password as typed is not needed.
@@ -185,11 +185,11 @@ void TdmQiraClientDatas::renewSession()
         throw;
     }
     if (!hello(cnQiraCli.ParamValue(QStringLiteral("User_Name")), cnQiraCli.ParamValue(QStringLiteral("Password"))))
-        throw ERemoteConnectionError(QStringLiteral("Сервер не зарегистрировал пользователя %1 при повторном входе")
+        throw ERemoteConnectionError(tr("Сервер не зарегистрировал пользователя %1 при повторном входе")
                                          .arg(cnQiraCli.ParamValue(QStringLiteral("User_Name"))));
     if (!VersionAccepted(GetServerVersion())) {
         cnQiraCli.Close();
-        throw ERemoteConnectionError(QStringLiteral("Версии клиентской и серверной части отличаются"));
+        throw ERemoteConnectionError(tr("Версии клиентской и серверной части отличаются"));
     }
     // RefreshFiles reads the session's last list again; a new session has none yet.
     if (!m_lastListJson.isEmpty()) {

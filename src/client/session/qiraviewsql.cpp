@@ -17,20 +17,19 @@ void TdmQiraClientDatas::ViewSQL()
 {
     TZxDBGrid *grid = TzxdmApps::FocusedGrid();
     if (!grid) {
-        ErrorBox(QStringLiteral("Не выбран элемент управления! (ViewSQL)"));
+        ErrorBox(tr("Не выбран элемент управления! (ViewSQL)"));
         return;
     }
     try {
         const TZxDatasetModel *model = grid->datasetModel();
         if (!model || !model->dataset() || !model->dataset()->FromImage())
-            throw EZxError(QStringLiteral("EInvalidCast"),
-                           QStringLiteral("Таблица не загружена из образа набора данных"));
+            throw EZxError(QStringLiteral("EInvalidCast"), tr("Таблица не загружена из образа набора данных"));
         TZxStoredProc sp(&cnQiraCli, QiraMethod(QStringLiteral("GetSQL")));
         sp.AddParam(QStringLiteral("ObjName"), TZxParamType::String).SetString(model->dataset()->TableName());
         sp.ExecProc();
         const QString text = sp.ParamByName(ZxReturnValueName).AsString();
         (new Tfmzxeditor(QApplication::activeWindow()))->ShowSQL(text);
     } catch (const EZxError &error) {
-        ShowErrorWin(error.className() + QStringLiteral(". Функция ViewSQL.") + ZxPhrase::LocalStep, error.message());
+        ShowErrorWin(ZxErrorText(error, QStringLiteral("ViewSQL"), ZxPhrase::LocalStep, false), error.message());
     }
 }

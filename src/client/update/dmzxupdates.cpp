@@ -29,13 +29,10 @@ namespace {
 const QString UpdateClass = QStringLiteral("TdmZxUpdateServerClasses");
 constexpr qint64 Chunk = 1048576;
 constexpr qint64 CopyBuffer = 1024;
-const QString UpdateTitle = QStringLiteral("Обновление программы\r");
 
 bool s_restarting = false;
 
 QString method(const char *name) { return UpdateClass + u'.' + QString::fromLatin1(name); }
-
-QString megabytes(qint64 bytes) { return TdmQiraClientDatas::MegabyteText(bytes) + QStringLiteral(" Мб"); }
 
 QString shellQuoted(const QString &text)
 {
@@ -47,8 +44,17 @@ QString localName(const QString &name)
 {
     const QString last = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
     if (ZxTrim(last).isEmpty() || last == QStringLiteral(".") || last == QStringLiteral(".."))
-        throw EConvertError(QStringLiteral("Центр обновлений вернул недопустимое имя файла \"%1\"").arg(name));
+        throw EConvertError(QCoreApplication::translate("TdmZxUpdates",
+                                                        "Центр обновлений вернул недопустимое имя файла \"%1\"")
+                                .arg(name));
     return last;
+}
+
+// A failed update step as the user reads it: the update's title line above the error text.
+QString updateFailure(const EZxError &error, const QString &routine, const QString &phrase)
+{
+    return QCoreApplication::translate("TdmZxUpdates", "Обновление программы\r%1")
+        .arg(ZxErrorText(error, routine, phrase));
 }
 
 } // namespace
@@ -67,19 +73,22 @@ TZxUpdateCentre TZxUpdateCentre::FromSettings()
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(entry.toUtf8(), &error);
     const auto bad = [](const QString &why) {
-        return EConvertError(QStringLiteral("Параметр UpdateCentre раздела App файла настроек %1: %2")
-                                 .arg(SettingsFilePath(), why));
+        return EConvertError(
+            QCoreApplication::translate("TZxUpdateCentre", "Параметр UpdateCentre раздела App файла настроек %1: %2")
+                .arg(SettingsFilePath(), why));
     };
     if (!document.isObject())
-        throw bad(error.error != QJsonParseError::NoError ? error.errorString()
-                                                          : QStringLiteral("ожидается объект JSON"));
+        throw bad(error.error != QJsonParseError::NoError
+                      ? error.errorString()
+                      : QCoreApplication::translate("TZxUpdateCentre", "ожидается объект JSON"));
     const QJsonObject object = document.object();
     const auto take = [&](const char *key, QString &field) {
         const QJsonValue value = object.value(QString::fromLatin1(key));
         if (value.isUndefined())
             return;
         if (!value.isString())
-            throw bad(QStringLiteral("значение \"%1\" должно быть текстом").arg(QString::fromLatin1(key)));
+            throw bad(QCoreApplication::translate("TZxUpdateCentre", "значение \"%1\" должно быть текстом")
+                          .arg(QString::fromLatin1(key)));
         field = value.toString();
     };
     take("Server", centre.Server);
@@ -166,7 +175,7 @@ bool TdmZxUpdates::GetBigFile(const QString &FileNameInp, qint64 FileSize)
     bool complete = false;
     const auto sended = [this](qint64 bytes) {
         if (m_view)
-            m_view->SetProgressSended(QStringLiteral("Передано: ") + megabytes(bytes));
+            m_view->SetProgressSended(tr("Передано: %1 Мб").arg(TdmQiraClientDatas::MegabyteText(bytes)));
     };
     const auto position = [this](qint32 value) {
         if (m_view)
@@ -179,10 +188,10 @@ bool TdmZxUpdates::GetBigFile(const QString &FileNameInp, qint64 FileSize)
         QSaveFile file(FileNameInp);
         try {
             if (!file.open(QIODevice::WriteOnly))
-                throw EInOutError(QStringLiteral("Не удается создать файл \"%1\": %2").arg(FileNameInp, file.errorString()));
+                throw EInOutError(tr("Не удается создать файл \"%1\": %2").arg(FileNameInp, file.errorString()));
             if (m_view) {
                 m_view->SetProgressFileName(FileNameInp);
-                m_view->SetProgressTotalSize(QStringLiteral("Общий размер: ") + megabytes(FileSize));
+                m_view->SetProgressTotalSize(tr("Общий размер: %1 Мб").arg(TdmQiraClientDatas::MegabyteText(FileSize)));
                 m_view->SetProgressMax(TdmQiraClientDatas::ProgressMax);
             }
             position(0);
@@ -206,17 +215,16 @@ bool TdmZxUpdates::GetBigFile(const QString &FileNameInp, qint64 FileSize)
             file.flush();
             const qint64 actual = file.size();
             if (actual != FileSize)
-                ErrorBox(QStringLiteral("Копирование файла\rФайл не совпадает по длине с первичным файлом!\rРазмер "
-                                        "файла-источника: ")
-                         + QString::number(FileSize) + u'\r' + QStringLiteral("Размер полученного файла: ")
-                         + QString::number(actual));
+                ErrorBox(tr("Копирование файла\rФайл не совпадает по длине с первичным файлом!\rРазмер "
+                            "файла-источника: %1\rРазмер полученного файла: %2")
+                             .arg(QString::number(FileSize), QString::number(actual)));
             else if (!file.commit() || !QFileInfo::exists(FileNameInp))
-                ErrorBox(QStringLiteral("Копирование файла\rФайл не найден! \rИмя файла: ") + FileNameInp);
+                ErrorBox(tr("Копирование файла\rФайл не найден! \rИмя файла: %1").arg(FileNameInp));
             else
                 complete = true;
         } catch (const EZxError &error) {
-            ErrorBox(QStringLiteral("Копирование файла")
-                     + ZxErrorText(error, QStringLiteral("GetBigFile"), ZxPhrase::RemoteRun));
+            ErrorBox(tr("Копирование файла%1")
+                         .arg(ZxErrorText(error, QStringLiteral("GetBigFile"), ZxPhrase::RemoteRun)));
             return false;
         }
     }
@@ -232,12 +240,11 @@ bool TdmZxUpdates::VerifySignature(const QString &fileName, const QString &versi
     try {
         if (ZxVerifyEd25519(ReleaseKey, ZxReleaseStatement(release, fileName), signature))
             return true;
-        ErrorBox(UpdateTitle
-                 + QStringLiteral("Подпись архива обновления неверна: архив поврежден или подменен. Обновление не "
-                                  "установлено.\rИмя файла: ")
-                 + fileName);
+        ErrorBox(tr("Обновление программы\rПодпись архива обновления неверна: архив поврежден или подменен. "
+                    "Обновление не установлено.\rИмя файла: %1")
+                     .arg(fileName));
     } catch (const EZxError &error) {
-        ErrorBox(UpdateTitle + ZxErrorText(error, QStringLiteral("CheckVersion"), ZxPhrase::LocalStep));
+        ErrorBox(updateFailure(error, QStringLiteral("CheckVersion"), ZxPhrase::LocalStep));
     }
     return false;
 }
@@ -248,11 +255,10 @@ void TdmZxUpdates::CheckVersion()
     const QString newest = ZxTrim(GetVersion());
     if (CalcVerInt64(own.Version) >= CalcVerInt64(newest))
         return;
-    if (OkCancelBox(QStringLiteral("Есть новая версия!"),
-                    QStringLiteral("Есть более новая версия программы: ") + newest + u'\r'
-                        + QStringLiteral("Сейчас же установлена версия: ") + own.Version + u'\r' + u'\r'
-                        + QStringLiteral("Обновить версию ?"))
-        != IdOk)
+    const QString offer =
+        tr("Есть более новая версия программы: %1\rСейчас же установлена версия: %2\r\rОбновить версию ?")
+            .arg(newest, own.Version);
+    if (OkCancelBox(tr("Есть новая версия!"), offer) != IdOk)
         return;
     const QString name = GetFileUpdate(own.ProductType, own.PoductCode, Tzxroot::GetOSApp(), newest);
     const QString sizeText = GetSizeFileServer();
@@ -263,26 +269,22 @@ void TdmZxUpdates::CheckVersion()
     // An archive is never larger than what it may unpack to; a bigger size would only fill the disk.
     const qint64 largest = TZxUnzipLimits().MaxTotalSize;
     if (size > largest) {
-        ErrorBox(UpdateTitle
-                 + QStringLiteral("Размер файла обновления (%1 байт) больше допустимого (%2 байт). Обновление не "
-                                  "установлено.\rИмя файла: ")
-                       .arg(size)
-                       .arg(largest)
-                 + name);
+        ErrorBox(tr("Обновление программы\rРазмер файла обновления (%1 байт) больше допустимого (%2 байт). "
+                    "Обновление не установлено.\rИмя файла: %3")
+                     .arg(QString::number(size), QString::number(largest), name));
         return;
     }
     const QString fileName = QDir(ProgramDir).filePath(QStringLiteral("tmp/") + localName(name));
     // Without a signature nothing is worth downloading.
     const QByteArray signature = GetSignature();
     if (signature.isEmpty()) {
-        ErrorBox(UpdateTitle
-                 + QStringLiteral("Центр обновлений не дал подписи архива обновления. Обновление не установлено.\rИмя "
-                                  "файла: ")
-                 + name);
+        ErrorBox(tr("Обновление программы\rЦентр обновлений не дал подписи архива обновления. Обновление не "
+                    "установлено.\rИмя файла: %1")
+                     .arg(name));
         return;
     }
     if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
-        throw EInOutError(QStringLiteral("Не удается создать папку \"%1\"").arg(QFileInfo(fileName).absolutePath()));
+        throw EInOutError(tr("Не удается создать папку \"%1\"").arg(QFileInfo(fileName).absolutePath()));
     if (!GetBigFile(fileName, size))
         return;
     if (!VerifySignature(fileName, newest, signature)) {
@@ -296,15 +298,15 @@ void TdmZxUpdates::CheckVersion()
 void TdmZxUpdates::Unpack(const QString &FileName)
 {
     if (!ZxIsZipArchive(FileName)) {
-        ErrorBox(UpdateTitle
-                 + QStringLiteral("Файл обновления не является архивом ZIP и не распакован.\rИмя файла: ") + FileName);
+        ErrorBox(tr("Обновление программы\rФайл обновления не является архивом ZIP и не распакован.\rИмя файла: %1")
+                     .arg(FileName));
         return;
     }
     const QString newDir = QFileInfo(FileName).absoluteDir().filePath(QStringLiteral("new"));
     try {
         ZxUnzipSafely(FileName, newDir);
     } catch (const EZxError &error) {
-        ErrorBox(UpdateTitle + ZxErrorText(error, QStringLiteral("Unpack"), ZxPhrase::LocalStep));
+        ErrorBox(updateFailure(error, QStringLiteral("Unpack"), ZxPhrase::LocalStep));
         return;
     }
     CopyAndRun(newDir);
@@ -347,9 +349,8 @@ void TdmZxUpdates::CopyAndRun(const QString &DirFrom)
     const QString eol = windows ? QStringLiteral("\r\n") : QStringLiteral("\n");
     const QByteArray text = windows ? (lines.join(eol) + eol).toLocal8Bit() : (lines.join(eol) + eol).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        ErrorBox(UpdateTitle + ZxErrorText(EInOutError(QStringLiteral("Не удается записать \"%1\": %2")
-                                                           .arg(script, file.errorString())),
-                                           QStringLiteral("CopyAndRun"), ZxPhrase::FileSave));
+        const EInOutError failure(tr("Не удается записать \"%1\": %2").arg(script, file.errorString()));
+        ErrorBox(updateFailure(failure, QStringLiteral("CopyAndRun"), ZxPhrase::FileSave));
         return;
     }
     if (!windows)

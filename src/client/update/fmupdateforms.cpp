@@ -15,7 +15,7 @@
 TfmUpdateForms::TfmUpdateForms(QWidget *parent) : Tzxforms(QStringLiteral("TfmUpdateForms"), parent)
 {
     FormCreate();
-    setWindowTitle(QStringLiteral("Обновление программы"));
+    setWindowTitle(tr("Обновление программы"));
     SetDesignedSize(550, 244);
     setFixedSize(550, 244);
     frmZxUpdates = new TfrmZxUpdates(this);

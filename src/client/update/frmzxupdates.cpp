@@ -28,7 +28,7 @@ TfrmZxUpdates::TfrmZxUpdates(QWidget *parent) : QWidget(parent)
     dmZxUpdates = new TdmZxUpdates(this, this);
 
     paConnection = named(new QWidget(this), "paConnection");
-    lbConnection = named(new QLabel(QStringLiteral("Подключение к системе обновления"), paConnection), "lbConnection");
+    lbConnection = named(new QLabel(tr("Подключение к системе обновления"), paConnection), "lbConnection");
     QFont heading = lbConnection->font();
     heading.setBold(true);
     heading.setUnderline(true);
@@ -37,12 +37,12 @@ TfrmZxUpdates::TfrmZxUpdates(QWidget *parent) : QWidget(parent)
     edPortServer = named(new QLineEdit(paConnection), "edPortServer");
     cbProtocol = named(new QComboBox(paConnection), "cbProtocol");
     cbProtocol->addItems({QStringLiteral("TCP"), QStringLiteral("HTTP"), QStringLiteral("HTTPS")});
-    btnConnect = named(new QPushButton(QStringLiteral("Подключиться"), paConnection), "btnConnect");
-    btnConnect->setToolTip(QStringLiteral("Подключиться к системе обновления"));
+    btnConnect = named(new QPushButton(tr("Подключиться"), paConnection), "btnConnect");
+    btnConnect->setToolTip(tr("Подключиться к системе обновления"));
     auto *form = new QFormLayout;
-    auto *lbServer = named(new QLabel(QStringLiteral("&Сервер"), paConnection), "lbServer");
-    auto *lbPort = named(new QLabel(QStringLiteral("&Порт"), paConnection), "lbPort");
-    auto *lbProtocol = named(new QLabel(QStringLiteral("П&ротокол"), paConnection), "lbProtocol");
+    auto *lbServer = named(new QLabel(tr("&Сервер"), paConnection), "lbServer");
+    auto *lbPort = named(new QLabel(tr("&Порт"), paConnection), "lbPort");
+    auto *lbProtocol = named(new QLabel(tr("П&ротокол"), paConnection), "lbProtocol");
     lbServer->setBuddy(edServer);
     lbPort->setBuddy(edPortServer);
     lbProtocol->setBuddy(cbProtocol);
@@ -55,12 +55,12 @@ TfrmZxUpdates::TfrmZxUpdates(QWidget *parent) : QWidget(parent)
     connection->addWidget(btnConnect, 0, Qt::AlignLeft);
 
     paProgress = named(new QWidget(this), "paProgress");
-    lbFileName = named(new QLabel(QStringLiteral("Файл: "), paProgress), "lbFileName");
-    lbTotalSize = named(new QLabel(QStringLiteral("Общий размер:"), paProgress), "lbTotalSize");
-    lbSended = named(new QLabel(QStringLiteral("Передано:"), paProgress), "lbSended");
+    lbFileName = named(new QLabel(tr("Файл: "), paProgress), "lbFileName");
+    lbTotalSize = named(new QLabel(tr("Общий размер:"), paProgress), "lbTotalSize");
+    lbSended = named(new QLabel(tr("Передано:"), paProgress), "lbSended");
     pbProgress = named(new QProgressBar(paProgress), "pbProgress");
     pbProgress->setTextVisible(false);
-    pbProgress->setAccessibleName(QStringLiteral("Ход получения обновления"));
+    pbProgress->setAccessibleName(tr("Ход получения обновления"));
     auto *progress = new QVBoxLayout(paProgress);
     progress->addWidget(lbFileName);
     progress->addWidget(lbTotalSize);
@@ -113,9 +113,9 @@ void TfrmZxUpdates::ConnectUpdateServer()
         connection.Open();
         dmZxUpdates->CheckVersion();
     } catch (const EZxError &error) {
-        InfoBox(QStringLiteral("Не удалось подключиться к центу обновлений! \rИз-за этого могут быть проблемы с "
-                               "получением обновления программного обеспечения.\r\r")
-                + error.message());
+        InfoBox(tr("Не удалось подключиться к центу обновлений! \rИз-за этого могут быть проблемы с получением "
+                   "обновления программного обеспечения.\r\r%1")
+                    .arg(error.message()));
     }
     connection.Close();
 }

@@ -3,6 +3,7 @@
 #include "zxerror.h"
 #include "zxreleasekey.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <openssl/bio.h>
@@ -12,6 +13,12 @@
 #include <memory>
 
 namespace {
+
+// The texts of the failures, in the language the user chose.
+class ZxReleaseSignature
+{
+    Q_DECLARE_TR_FUNCTIONS(ZxReleaseSignature)
+};
 
 template <class T, void (*Free)(T *)>
 struct Deleter
@@ -28,15 +35,17 @@ QByteArray ZxReleaseStatement(const TZxReleaseId &release, const QString &archiv
 {
     QFile file(archivePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Не удается открыть файл \"%1\": %2").arg(archivePath, file.errorString()));
+        throw EInOutError(
+            ZxReleaseSignature::tr("Не удается открыть файл \"%1\": %2").arg(archivePath, file.errorString()));
     DigestContext context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha512(), nullptr) != 1)
-        throw EZxError(QStringLiteral("ECryptoError"), QStringLiteral("SHA-512 недоступен"));
+        throw EZxError(QStringLiteral("ECryptoError"), ZxReleaseSignature::tr("SHA-512 недоступен"));
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 got = file.read(buffer.data(), buffer.size());
         if (got < 0)
-            throw EInOutError(QStringLiteral("Ошибка чтения файла \"%1\": %2").arg(archivePath, file.errorString()));
+            throw EInOutError(
+                ZxReleaseSignature::tr("Ошибка чтения файла \"%1\": %2").arg(archivePath, file.errorString()));
         if (got == 0)
             break;
         EVP_DigestUpdate(context.get(), buffer.constData(), size_t(got));
@@ -55,12 +64,13 @@ bool ZxVerifyEd25519(const QByteArray &publicKeyPem, const QByteArray &message, 
     Bio bio(BIO_new_mem_buf(publicKeyPem.constData(), int(publicKeyPem.size())));
     Key key(bio ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr) : nullptr);
     if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_ED25519)
-        throw EZxError(QStringLiteral("ECryptoError"), QStringLiteral("Ключ проверки обновлений не является ключом Ed25519"));
+        throw EZxError(QStringLiteral("ECryptoError"),
+                       ZxReleaseSignature::tr("Ключ проверки обновлений не является ключом Ed25519"));
     if (signature.size() != 64)
         return false;
     DigestContext context(EVP_MD_CTX_new());
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
-        throw EZxError(QStringLiteral("ECryptoError"), QStringLiteral("Проверка подписи Ed25519 недоступна"));
+        throw EZxError(QStringLiteral("ECryptoError"), ZxReleaseSignature::tr("Проверка подписи Ed25519 недоступна"));
     return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
                             size_t(signature.size()), reinterpret_cast<const unsigned char *>(message.constData()),
                             size_t(message.size()))
