@@ -1153,7 +1153,7 @@
     </message>
     <message>
         <source>Ошибка сохранения.</source>
-        <translation>Could not save.</translation>
+        <translation>Save failed.</translation>
     </message>
     <message>
         <source>Ошибка создания миниатюры.</source>

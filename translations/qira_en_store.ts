@@ -157,7 +157,7 @@
     </message>
     <message>
         <source>Эта операция разрешена только администратору!</source>
-        <translation>Only an administrator may do this!</translation>
+        <translation>Only administrators may perform this operation!</translation>
     </message>
     <message>
         <source>Не выбран файл! (%1)</source>
@@ -430,7 +430,7 @@
     </message>
     <message>
         <source>Получение пользовательского названия файла</source>
-        <translation>Get the file&apos;s name for users</translation>
+        <translation>Get the file&apos;s display name</translation>
     </message>
     <message>
         <source>Получение названия файла на сервере</source>
