@@ -5,6 +5,7 @@
 #include "zxjsonwriter.h"
 #include "zxmess.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
@@ -22,8 +23,9 @@ std::optional<QJsonObject> objectOf(const QString &json, const QString &routine)
         return document.object();
     const QString reason = error.error != QJsonParseError::NoError
                                ? error.errorString()
-                               : QStringLiteral("ожидался объект JSON");
-    ShowErrorWin(QStringLiteral("Функция %1. Ошибка выполнения функции.").arg(routine), reason);
+                               : QCoreApplication::translate("QiraInfo", "ожидался объект JSON");
+    ShowErrorWin(QCoreApplication::translate("QiraInfo", "Функция %1. Ошибка выполнения функции.").arg(routine),
+                 reason);
     return std::nullopt;
 }
 
@@ -46,10 +48,11 @@ qint64 integerMember(const QJsonObject &object, const QString &key, qint64 fallb
 }
 
 // The strict readers of the filter record: a member that is present must have its
-// JSON type, so that "10" or 0.5 is refused instead of being read as 0.
-[[noreturn]] void refuseMember(const QString &key, const QString &why)
+// JSON type, so that "10" or 0.5 is refused instead of being read as 0. The text names
+// the member as %1.
+[[noreturn]] void refuseMember(const QString &key, const QString &text)
 {
-    throw EConvertError(QStringLiteral("Запись фильтра: член \"%1\" %2").arg(key, why));
+    throw EConvertError(text.arg(key));
 }
 
 QString strictString(const QJsonObject &object, const QString &key)
@@ -58,12 +61,15 @@ QString strictString(const QJsonObject &object, const QString &key)
     if (value.isUndefined())
         return {};
     if (!value.isString())
-        refuseMember(key, QStringLiteral("должен быть строкой"));
+        refuseMember(key,
+                     QCoreApplication::translate("QiraInfo", "Запись фильтра: член \"%1\" должен быть строкой"));
     const QString text = value.toString();
     if (text.contains(QChar(u'\0')))
-        refuseMember(key, QStringLiteral("содержит символ NUL"));
+        refuseMember(key,
+                     QCoreApplication::translate("QiraInfo", "Запись фильтра: член \"%1\" содержит символ NUL"));
     if (!QStringView(text).isValidUtf16())
-        refuseMember(key, QStringLiteral("содержит половину суррогатной пары без пары"));
+        refuseMember(key, QCoreApplication::translate(
+                                "QiraInfo", "Запись фильтра: член \"%1\" содержит половину суррогатной пары без пары"));
     return text;
 }
 
@@ -73,7 +79,8 @@ bool strictBool(const QJsonObject &object, const QString &key)
     if (value.isUndefined())
         return false;
     if (!value.isBool())
-        refuseMember(key, QStringLiteral("должен быть true или false"));
+        refuseMember(key,
+                     QCoreApplication::translate("QiraInfo", "Запись фильтра: член \"%1\" должен быть true или false"));
     return value.toBool();
 }
 
@@ -85,7 +92,8 @@ qint64 strictInteger(const QJsonObject &object, const QString &key)
     // toInteger gives 0 for a fraction or a number beyond 64 bits.
     const qint64 number = value.toInteger();
     if (!value.isDouble() || (number == 0 && value.toDouble() != 0.0))
-        refuseMember(key, QStringLiteral("должен быть целым числом"));
+        refuseMember(key,
+                     QCoreApplication::translate("QiraInfo", "Запись фильтра: член \"%1\" должен быть целым числом"));
     return number;
 }
 

@@ -60,7 +60,7 @@ QDate toDate(const QVariant &value)
         if (date.isValid())
             return date;
     }
-    throw EConvertError(QStringLiteral("'%1' не является датой").arg(text));
+    throw EConvertError(QCoreApplication::translate("ZxBase", "'%1' не является датой").arg(text));
 }
 
 } // namespace
@@ -140,7 +140,7 @@ double TextToCurr(const QString &text)
     bool ok = false;
     const double value = normal.toDouble(&ok);
     if (!ok || normal.count(u'.') > 1 || !std::isfinite(value))
-        throw EConvertError(QStringLiteral("'%1' не является числом").arg(text));
+        throw EConvertError(QCoreApplication::translate("ZxBase", "'%1' не является числом").arg(text));
     return std::round(value * 10000.0) / 10000.0;
 }
 
@@ -149,7 +149,7 @@ qint64 TextToInt64(const QString &text)
     if (ZxTrim(text).isEmpty())
         return 0;
     const auto fail = [&text]() {
-        return EConvertError(QStringLiteral("'%1' не является целым числом").arg(text));
+        return EConvertError(QCoreApplication::translate("ZxBase", "'%1' не является целым числом").arg(text));
     };
     qsizetype i = 0;
     while (i < text.size() && text.at(i) == u' ')
@@ -203,7 +203,7 @@ QString FileMD5(const QString &path)
     QFile file(path);
     // Unbuffered: the blocks go straight from the system into our buffer.
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw EInOutError(QStringLiteral("Не удается открыть файл \"%1\": %2")
+        throw EInOutError(QCoreApplication::translate("ZxBase", "Не удается открыть файл \"%1\": %2")
                               .arg(path, file.errorString()));
     TZxDigest digest(TZxDigest::Kind::Md5);
     // Small enough to stay in the processor's cache between the read and the hash.
@@ -211,7 +211,7 @@ QString FileMD5(const QString &path)
     for (;;) {
         const qint64 got = file.read(buffer.data(), buffer.size());
         if (got < 0)
-            throw EInOutError(QStringLiteral("Ошибка чтения файла \"%1\": %2")
+            throw EInOutError(QCoreApplication::translate("ZxBase", "Ошибка чтения файла \"%1\": %2")
                                   .arg(path, file.errorString()));
         if (got == 0)
             break;

@@ -1,5 +1,7 @@
 #include "zxerror.h"
 
+#include <QCoreApplication>
+
 EZxError::EZxError(QString className, QString message)
     : m_className(std::move(className)), m_message(std::move(message)),
       m_what((m_className + QStringLiteral(": ") + m_message).toUtf8())
@@ -18,10 +20,13 @@ EInOutError::EInOutError(QString message)
 
 EAbort::EAbort() : EZxError(QStringLiteral("EAbort"), QStringLiteral("Operation aborted")) {}
 
+QString ZxPhraseText::text() const { return u' ' + QCoreApplication::translate("ZxPhrase", m_source); }
+
 QString ZxErrorText(const EZxError &error, const QString &routine, const QString &phrase,
                     bool withMessage)
 {
-    QString text = error.className() + QStringLiteral(". Функция ") + routine + u'.' + phrase;
+    QString text = QCoreApplication::translate("ZxErrorText", "%1. Функция %2.").arg(error.className(), routine)
+                   + phrase;
     if (withMessage)
         text += u'\r' + error.message();
     return text;

@@ -43,22 +43,37 @@ public:
     EAbort();
 };
 
-// The phrases of the error-text convention: what failed, each starting with a space.
+// A phrase of the error-text convention: what failed. It keeps the source text and
+// translates it each time it is read, so that a phrase held in a static still follows
+// the translator installed after start-up. As a QString it starts with a space.
+class ZxPhraseText
+{
+public:
+    constexpr explicit ZxPhraseText(const char *source) : m_source(source) {}
+    QString text() const;
+    operator QString() const { return text(); }
+
+private:
+    const char *m_source;
+};
+
+inline QString operator+(const QString &left, const ZxPhraseText &phrase) { return left + phrase.text(); }
+
 namespace ZxPhrase {
-inline const QString RemoteCall = QStringLiteral(" Ошибка вызова удаленной процедуры.");
-inline const QString RemoteRun = QStringLiteral(" Ошибка выполнения удаленной процедуры.");
-inline const QString LocalStep = QStringLiteral(" Ошибка выполнения процедуры.");
-inline const QString FileTransfer = QStringLiteral(" Ошибка пересылки файла.");
-inline const QString FileSend = QStringLiteral(" Ошибка отправки файла.");
-inline const QString FileOpen = QStringLiteral(" Ошибка открытия файла.");
-inline const QString FileCopy = QStringLiteral(" Ошибка копирования файла.");
-inline const QString FileSave = QStringLiteral(" Ошибка сохранения файла.");
-inline const QString SaveOrSend = QStringLiteral(" Ошибка сохранения/передачи файла.");
-inline const QString Save = QStringLiteral(" Ошибка сохранения.");
-inline const QString Thumbnail = QStringLiteral(" Ошибка создания миниатюры.");
-inline const QString Connect = QStringLiteral(" Ошибка подключения.");
-inline const QString SettingsSave = QStringLiteral(" Ошибка сохранения настроек.");
-inline const QString SettingsRestore = QStringLiteral(" Ошибка востановления настроек.");
+inline constexpr ZxPhraseText RemoteCall{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка вызова удаленной процедуры.")};
+inline constexpr ZxPhraseText RemoteRun{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка выполнения удаленной процедуры.")};
+inline constexpr ZxPhraseText LocalStep{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка выполнения процедуры.")};
+inline constexpr ZxPhraseText FileTransfer{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка пересылки файла.")};
+inline constexpr ZxPhraseText FileSend{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка отправки файла.")};
+inline constexpr ZxPhraseText FileOpen{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка открытия файла.")};
+inline constexpr ZxPhraseText FileCopy{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка копирования файла.")};
+inline constexpr ZxPhraseText FileSave{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка сохранения файла.")};
+inline constexpr ZxPhraseText SaveOrSend{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка сохранения/передачи файла.")};
+inline constexpr ZxPhraseText Save{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка сохранения.")};
+inline constexpr ZxPhraseText Thumbnail{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка создания миниатюры.")};
+inline constexpr ZxPhraseText Connect{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка подключения.")};
+inline constexpr ZxPhraseText SettingsSave{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка сохранения настроек.")};
+inline constexpr ZxPhraseText SettingsRestore{QT_TRANSLATE_NOOP("ZxPhrase", "Ошибка востановления настроек.")};
 } // namespace ZxPhrase
 
 // The error text of a caught failure: class name, ". Функция " + routine + ".", the

@@ -3,6 +3,7 @@
 #include "zxbase.h"
 #include "zxerror.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,11 +123,11 @@ void TZxIniFile::save()
     }
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Не удается записать файл настроек \"%1\": %2")
+        throw EInOutError(QCoreApplication::translate("TZxIniFile", "Не удается записать файл настроек \"%1\": %2")
                               .arg(m_path, file.errorString()));
     const QByteArray bytes = (m_lines.join(u'\n') + u'\n').toUtf8();
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Не удается записать файл настроек \"%1\": %2")
+        throw EInOutError(QCoreApplication::translate("TZxIniFile", "Не удается записать файл настроек \"%1\": %2")
                               .arg(m_path, file.errorString()));
 }
 

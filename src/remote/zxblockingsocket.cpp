@@ -32,11 +32,11 @@ void TZxBlockingSocket::Connect(const QString &host, quint16 port, int timeoutMs
         const QString reason = m_socket->errorString();
         Close();
         if (timedOut)
-            throw ERemoteTimeout(QStringLiteral("Сервер %1 не ответил на подключение за %2 мс")
+            throw ERemoteTimeout(tr("Сервер %1 не ответил на подключение за %2 мс")
                                      .arg(PeerText())
                                      .arg(timeoutMs));
         throw ERemoteConnectionError(
-            QStringLiteral("Не удалось подключиться к серверу %1: %2").arg(PeerText(), reason));
+            tr("Не удалось подключиться к серверу %1: %2").arg(PeerText(), reason));
     }
     // Requests and replies are written whole; waiting to merge them only adds latency.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -58,14 +58,14 @@ void TZxBlockingSocket::encrypt(int timeoutMs)
     Close();
     if (!reasons.isEmpty())
         throw ERemoteConnectionError(
-            QStringLiteral("Сертификат сервера %1 не прошел проверку, соединение закрыто, ничего не отправлено: %2")
+            tr("Сертификат сервера %1 не прошел проверку, соединение закрыто, ничего не отправлено: %2")
                 .arg(PeerText(), reason));
     if (timedOut)
-        throw ERemoteTimeout(QStringLiteral("Сервер %1 не завершил установку защищенного соединения за %2 мс")
+        throw ERemoteTimeout(tr("Сервер %1 не завершил установку защищенного соединения за %2 мс")
                                  .arg(PeerText())
                                  .arg(timeoutMs));
     throw ERemoteConnectionError(
-        QStringLiteral("Не удалось установить защищенное соединение с сервером %1: %2").arg(PeerText(), reason));
+        tr("Не удалось установить защищенное соединение с сервером %1: %2").arg(PeerText(), reason));
 }
 
 void TZxBlockingSocket::Close()
@@ -97,31 +97,31 @@ void TZxBlockingSocket::failWait(int timeoutMs, const QString &step)
     const QString reason = m_socket ? m_socket->errorString() : QString();
     Close();
     if (timedOut)
-        throw ERemoteTimeout(QStringLiteral("Сервер %1 не ответил за %2 мс (%3)")
+        throw ERemoteTimeout(tr("Сервер %1 не ответил за %2 мс (%3)")
                                  .arg(PeerText())
                                  .arg(timeoutMs)
                                  .arg(step));
     throw ERemoteConnectionError(
-        QStringLiteral("Соединение с сервером %1 прервано (%2): %3").arg(PeerText(), step, reason));
+        tr("Соединение с сервером %1 прервано (%2): %3").arg(PeerText(), step, reason));
 }
 
 void TZxBlockingSocket::Write(const QByteArray &data, int timeoutMs)
 {
     if (!IsOpen())
-        throw ERemoteConnectionError(QStringLiteral("Нет соединения с сервером %1").arg(PeerText()));
+        throw ERemoteConnectionError(tr("Нет соединения с сервером %1").arg(PeerText()));
     if (m_socket->write(data) != data.size())
-        failWait(timeoutMs, QStringLiteral("отправка запроса"));
+        failWait(timeoutMs, tr("отправка запроса"));
     while (m_socket->bytesToWrite() > 0)
         if (!m_socket->waitForBytesWritten(timeoutMs))
-            failWait(timeoutMs, QStringLiteral("отправка запроса"));
+            failWait(timeoutMs, tr("отправка запроса"));
 }
 
 void TZxBlockingSocket::ReadInto(QByteArray &data, qint64 maxBytes, int timeoutMs)
 {
     if (!m_socket)
-        throw ERemoteConnectionError(QStringLiteral("Нет соединения с сервером %1").arg(PeerText()));
+        throw ERemoteConnectionError(tr("Нет соединения с сервером %1").arg(PeerText()));
     if (m_socket->bytesAvailable() == 0 && !m_socket->waitForReadyRead(timeoutMs))
-        failWait(timeoutMs, QStringLiteral("ожидание ответа"));
+        failWait(timeoutMs, tr("ожидание ответа"));
     // Straight into the caller's buffer: a big reply is copied once, not piece by piece.
     const qsizetype old = data.size();
     const qint64 count = qMin(maxBytes, m_socket->bytesAvailable());
@@ -129,7 +129,7 @@ void TZxBlockingSocket::ReadInto(QByteArray &data, qint64 maxBytes, int timeoutM
     const qint64 read = m_socket->read(data.data() + old, count);
     data.resize(old + qsizetype(qMax<qint64>(read, 0)));
     if (read <= 0)
-        failWait(timeoutMs, QStringLiteral("чтение ответа"));
+        failWait(timeoutMs, tr("чтение ответа"));
 }
 
 QByteArray TZxBlockingSocket::ReadExactly(qint64 count, int timeoutMs)

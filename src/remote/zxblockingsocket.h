@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QSslConfiguration>
 #include <QString>
 
@@ -16,6 +17,8 @@ class QTcpSocket;
 // nothing is ever written to a server that did not prove who it is.
 class TZxBlockingSocket
 {
+    Q_DECLARE_TR_FUNCTIONS(TZxBlockingSocket)
+
 public:
     TZxBlockingSocket();
     ~TZxBlockingSocket();

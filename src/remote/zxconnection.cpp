@@ -79,7 +79,7 @@ TZxConnection::TTarget TZxConnection::target() const
         bool ok = false;
         const uint port = portText.toUInt(&ok);
         if (!ok || port == 0 || port > 65535)
-            throw ERemoteConnectionError(QStringLiteral("Неверный порт сервера: \"%1\"").arg(portText));
+            throw ERemoteConnectionError(tr("Неверный порт сервера: \"%1\"").arg(portText));
         t.port = quint16(port);
     }
     const QString protocol = ParamValue(QStringLiteral("Protocol")).trimmed();
@@ -89,14 +89,14 @@ TZxConnection::TTarget TZxConnection::target() const
         t.http = t.tls = true;
     else if (!protocol.isEmpty() && protocol.compare(QStringLiteral("tcp/ip"), Qt::CaseInsensitive) != 0)
         throw ERemoteConnectionError(
-            QStringLiteral("Неизвестный протокол подключения: \"%1\" (ожидается tcp/ip, http или https)").arg(protocol));
+            tr("Неизвестный протокол подключения: \"%1\" (ожидается tcp/ip, http или https)").arg(protocol));
     t.trustedCert = ParamValue(QStringLiteral("TrustedCert")).trimmed();
     t.user = ParamValue(QStringLiteral("User_Name"));
     t.password = ParamValue(QStringLiteral("Password"));
     // The connect message must never carry a password as typed.
     if (!t.password.isEmpty() && !isDigest(t.password))
         throw ERemoteConnectionError(
-            QStringLiteral("Пароль передается только как MD5-дайджест (32 строчные шестнадцатеричные цифры)"));
+            tr("Пароль передается только как MD5-дайджест (32 строчные шестнадцатеричные цифры)"));
     return t;
 }
 
@@ -111,7 +111,7 @@ void TZxConnection::dropConnection()
 void TZxConnection::renew()
 {
     if (!m_renewal || m_renewing)
-        throw ERemoteConnectionError(QStringLiteral("Нет соединения с сервером"));
+        throw ERemoteConnectionError(tr("Нет соединения с сервером"));
     m_renewing = true;
     try {
         m_renewal();
@@ -123,25 +123,25 @@ void TZxConnection::renew()
     }
     m_renewing = false;
     if (!m_connected)
-        throw ERemoteConnectionError(QStringLiteral("Нет соединения с сервером"));
+        throw ERemoteConnectionError(tr("Нет соединения с сервером"));
 }
 
 TZxRemoteMessage TZxConnection::exchange(const TZxRemoteMessage &request, TZxMessageKind expected)
 {
     const QByteArray bytes = request.Encode();
     if (bytes.size() > m_limits.MaxRequestSize)
-        throw ERemoteProtocolError(QStringLiteral("Запрос (%1 байт) превышает предел %2 байт")
+        throw ERemoteProtocolError(tr("Запрос (%1 байт) превышает предел %2 байт")
                                        .arg(bytes.size())
                                        .arg(m_limits.MaxRequestSize));
     TZxRemoteMessage reply;
     try {
         reply = TZxRemoteMessage::Decode(m_channel->Exchange(bytes));
         if (reply.Kind != TZxMessageKind::Error && reply.Kind != expected)
-            throw ERemoteProtocolError(QStringLiteral("Сервер прислал \"%1\" вместо \"%2\"")
+            throw ERemoteProtocolError(tr("Сервер прислал \"%1\" вместо \"%2\"")
                                            .arg(TZxRemoteMessage::KindName(reply.Kind),
                                                 TZxRemoteMessage::KindName(expected)));
         if (reply.Id != request.Id && !(reply.Kind == TZxMessageKind::Error && reply.Id == 0))
-            throw ERemoteProtocolError(QStringLiteral("Ответ сервера относится к другому запросу (%1 вместо %2)")
+            throw ERemoteProtocolError(tr("Ответ сервера относится к другому запросу (%1 вместо %2)")
                                            .arg(reply.Id)
                                            .arg(request.Id));
     } catch (...) {
@@ -190,7 +190,7 @@ void TZxConnection::Open()
     try {
         reply = exchange(request, TZxMessageKind::Connected);
         if (reply.Version < 1 || reply.Version > ZxProtocolVersion)
-            throw ERemoteProtocolError(QStringLiteral("Сервер выбрал версию протокола %1, поддерживается %2")
+            throw ERemoteProtocolError(tr("Сервер выбрал версию протокола %1, поддерживается %2")
                                            .arg(reply.Version)
                                            .arg(ZxProtocolVersion));
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "zxparams.h"
 #include "zxremotemessage.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <functional>
@@ -26,6 +27,8 @@
 // A connection belongs to the thread that opens it.
 class TZxConnection
 {
+    Q_DECLARE_TR_FUNCTIONS(TZxConnection)
+
 public:
     TZxConnection();
     ~TZxConnection();

@@ -25,7 +25,7 @@ void TZxHttpChannel::Close()
 QByteArray TZxHttpChannel::Exchange(const QByteArray &request)
 {
     if (!m_open)
-        throw ERemoteConnectionError(QStringLiteral("Нет соединения с сервером %1:%2").arg(m_host).arg(m_port));
+        throw ERemoteConnectionError(tr("Нет соединения с сервером %1:%2").arg(m_host).arg(m_port));
     try {
         // A kept-alive connection the server has dropped while we were idle is replaced
         // before anything is sent, so no request is ever sent twice.
@@ -52,16 +52,16 @@ QByteArray TZxHttpChannel::Exchange(const QByteArray &request)
         qsizetype headEnd = -1;
         while ((headEnd = data.indexOf("\r\n\r\n")) < 0) {
             if (data.size() > ZxHttpMaxHead)
-                throw ERemoteProtocolError(QStringLiteral("Неверный ответ HTTP от сервера %1: слишком длинный заголовок")
+                throw ERemoteProtocolError(tr("Неверный ответ HTTP от сервера %1: слишком длинный заголовок")
                                                .arg(m_socket.PeerText()));
             m_socket.ReadInto(data, 65536, m_limits.CallTimeoutMs);
         }
         const TZxHttpParser::TStep step = parser.ParseHead(data.left(headEnd));
         if (step == TZxHttpParser::TStep::Malformed)
-            throw ERemoteProtocolError(QStringLiteral("Неверный ответ HTTP от сервера %1: %2")
+            throw ERemoteProtocolError(tr("Неверный ответ HTTP от сервера %1: %2")
                                            .arg(m_socket.PeerText(), QString::fromLatin1(parser.ErrorText())));
         if (step == TZxHttpParser::TStep::BodyTooLarge)
-            throw ERemoteProtocolError(QStringLiteral("Ответ сервера (%1 байт) превышает предел %2 байт")
+            throw ERemoteProtocolError(tr("Ответ сервера (%1 байт) превышает предел %2 байт")
                                            .arg(parser.ContentLength())
                                            .arg(m_limits.MaxReplySize));
         const qint64 length = parser.ContentLength();
@@ -72,7 +72,7 @@ QByteArray TZxHttpChannel::Exchange(const QByteArray &request)
         while (body.size() < length)
             m_socket.ReadInto(body, length - body.size(), m_limits.CallTimeoutMs);
         if (body.size() > length)
-            throw ERemoteProtocolError(QStringLiteral("Сервер %1 прислал больше, чем объявил в Content-Length")
+            throw ERemoteProtocolError(tr("Сервер %1 прислал больше, чем объявил в Content-Length")
                                            .arg(m_socket.PeerText()));
         if (!parser.KeepAlive())
             m_socket.Close();
@@ -87,7 +87,7 @@ QByteArray TZxHttpChannel::Exchange(const QByteArray &request)
             } catch (const ERemoteProtocolError &) {
             }
         }
-        throw ERemoteProtocolError(QStringLiteral("Сервер %1 ответил HTTP %2 %3")
+        throw ERemoteProtocolError(tr("Сервер %1 ответил HTTP %2 %3")
                                        .arg(m_socket.PeerText())
                                        .arg(parser.Status())
                                        .arg(QString::fromLatin1(parser.Reason())));

@@ -3,6 +3,8 @@
 #include "zxblockingsocket.h"
 #include "zxchannel.h"
 
+#include <QCoreApplication>
+
 // The HTTP transport: each message is the body of one POST and its reply the body of
 // the answer, over a kept-alive connection that is opened again when the server has
 // closed it between calls. The session token travels in the "X-Qira-Session" header.
@@ -10,6 +12,8 @@
 // certificate checked before the first byte of a request leaves.
 class TZxHttpChannel final : public TZxChannel
 {
+    Q_DECLARE_TR_FUNCTIONS(TZxHttpChannel)
+
 public:
     explicit TZxHttpChannel(std::optional<QSslConfiguration> tls = std::nullopt) { m_socket.SetTls(std::move(tls)); }
     void Open(const QString &host, quint16 port, const TZxChannelLimits &limits) override;

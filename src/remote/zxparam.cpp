@@ -56,7 +56,7 @@ TZxParam::TZxParam(QString name, TZxParamType type, TZxParamDir dir)
 
 void TZxParam::refuse(const QString &what) const
 {
-    throw EConvertError(QStringLiteral("Параметр \"%1\" типа %2: %3").arg(m_name, typeText(m_type), what));
+    throw EConvertError(tr("Параметр \"%1\" типа %2: %3").arg(m_name, typeText(m_type), what));
 }
 
 qint64 TZxParam::integerFromText(const QString &text) const
@@ -64,21 +64,21 @@ qint64 TZxParam::integerFromText(const QString &text) const
     bool ok = false;
     const qint64 value = ZxTrim(text).toLongLong(&ok, 10);
     if (!ok)
-        refuse(QStringLiteral("'%1' не является целым числом").arg(text));
+        refuse(tr("'%1' не является целым числом").arg(text));
     return value;
 }
 
 qint32 TZxParam::narrowed(qint64 value) const
 {
     if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
-        refuse(QStringLiteral("%1 не помещается в 32-битное целое").arg(value));
+        refuse(tr("%1 не помещается в 32-битное целое").arg(value));
     return qint32(value);
 }
 
 void TZxParam::SetTypedValue(TZxParamType type, const QVariant &value)
 {
     if (value.isValid() && value.typeId() != storageType(type))
-        throw EConvertError(QStringLiteral("Параметр \"%1\": значение не относится к типу %2")
+        throw EConvertError(tr("Параметр \"%1\": значение не относится к типу %2")
                                 .arg(m_name, typeText(type)));
     m_type = type;
     m_value = value;
@@ -101,11 +101,11 @@ void TZxParam::SetString(const QString &value)
             m_value = *flag;
             return;
         }
-        refuse(QStringLiteral("'%1' не является логическим значением").arg(value));
+        refuse(tr("'%1' не является логическим значением").arg(value));
     case TZxParamType::Timestamp: {
         const QDateTime dateTime = dateTimeFromText(value);
         if (!dateTime.isValid())
-            refuse(QStringLiteral("'%1' не является датой и временем").arg(value));
+            refuse(tr("'%1' не является датой и временем").arg(value));
         m_value = dateTime;
         return;
     }
@@ -134,7 +134,7 @@ void TZxParam::SetLargeInt(qint64 value)
         return;
     case TZxParamType::Timestamp:
     case TZxParamType::Blob:
-        refuse(QStringLiteral("целое число сюда не записывается"));
+        refuse(tr("целое число сюда не записывается"));
     }
 }
 
@@ -155,7 +155,7 @@ void TZxParam::SetBoolean(bool value)
         return;
     case TZxParamType::Timestamp:
     case TZxParamType::Blob:
-        refuse(QStringLiteral("логическое значение сюда не записывается"));
+        refuse(tr("логическое значение сюда не записывается"));
     }
 }
 
@@ -173,14 +173,14 @@ void TZxParam::SetDateTime(const QDateTime &value)
         m_value = value;
         return;
     default:
-        refuse(QStringLiteral("дата и время сюда не записываются"));
+        refuse(tr("дата и время сюда не записываются"));
     }
 }
 
 void TZxParam::SetBytes(const QByteArray &value)
 {
     if (m_type != TZxParamType::Blob)
-        refuse(QStringLiteral("двоичные данные сюда не записываются"));
+        refuse(tr("двоичные данные сюда не записываются"));
     m_value = value;
 }
 
@@ -201,7 +201,7 @@ QString TZxParam::AsString() const
     case TZxParamType::Blob:
         break;
     }
-    refuse(QStringLiteral("двоичные данные не читаются как текст"));
+    refuse(tr("двоичные данные не читаются как текст"));
 }
 
 qint32 TZxParam::AsInteger() const { return narrowed(AsLargeInt()); }
@@ -222,7 +222,7 @@ qint64 TZxParam::AsLargeInt() const
     case TZxParamType::Blob:
         break;
     }
-    refuse(QStringLiteral("значение не читается как целое число"));
+    refuse(tr("значение не читается как целое число"));
 }
 
 bool TZxParam::AsBoolean() const
@@ -233,7 +233,7 @@ bool TZxParam::AsBoolean() const
     case TZxParamType::String:
         if (const auto flag = boolFromText(m_value.toString()))
             return *flag;
-        refuse(QStringLiteral("'%1' не является логическим значением").arg(m_value.toString()));
+        refuse(tr("'%1' не является логическим значением").arg(m_value.toString()));
     case TZxParamType::Int32:
     case TZxParamType::Int64:
         return m_value.toLongLong() != 0;
@@ -243,7 +243,7 @@ bool TZxParam::AsBoolean() const
     case TZxParamType::Blob:
         break;
     }
-    refuse(QStringLiteral("значение не читается как логическое"));
+    refuse(tr("значение не читается как логическое"));
 }
 
 QDateTime TZxParam::AsDateTime() const
@@ -255,10 +255,10 @@ QDateTime TZxParam::AsDateTime() const
     if (m_type == TZxParamType::String) {
         const QDateTime dateTime = dateTimeFromText(m_value.toString());
         if (!dateTime.isValid())
-            refuse(QStringLiteral("'%1' не является датой и временем").arg(m_value.toString()));
+            refuse(tr("'%1' не является датой и временем").arg(m_value.toString()));
         return dateTime.toLocalTime();
     }
-    refuse(QStringLiteral("значение не читается как дата и время"));
+    refuse(tr("значение не читается как дата и время"));
 }
 
 QByteArray TZxParam::AsBytes() const
@@ -269,5 +269,5 @@ QByteArray TZxParam::AsBytes() const
         return m_value.toByteArray();
     if (m_type == TZxParamType::String)
         return m_value.toString().toUtf8();
-    refuse(QStringLiteral("значение не читается как двоичные данные"));
+    refuse(tr("значение не читается как двоичные данные"));
 }

@@ -3,6 +3,7 @@
 #include "zxparamtype.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -14,6 +15,8 @@
 // false, an invalid date-time and no bytes.
 class TZxParam
 {
+    Q_DECLARE_TR_FUNCTIONS(TZxParam)
+
 public:
     TZxParam() = default;
     TZxParam(QString name, TZxParamType type, TZxParamDir dir);

@@ -2,6 +2,8 @@
 
 #include "zxremoteerror.h"
 
+#include <QCoreApplication>
+
 TZxParams::TZxParams(const TZxParams &other)
 {
     m_items.reserve(other.m_items.size());
@@ -35,7 +37,8 @@ TZxParam &TZxParams::ParamByName(const QString &name)
 {
     if (TZxParam *param = FindParam(name))
         return *param;
-    throw EZxError(ZxRemoteClass::ParamError, QStringLiteral("Параметр \"%1\" не найден").arg(name));
+    throw EZxError(ZxRemoteClass::ParamError,
+                   QCoreApplication::translate("TZxParams", "Параметр \"%1\" не найден").arg(name));
 }
 
 const TZxParam &TZxParams::ParamByName(const QString &name) const

@@ -33,13 +33,13 @@ constexpr int SkipDepth = 32;
 
 [[noreturn]] void fail(const QString &what)
 {
-    throw ERemoteProtocolError(QStringLiteral("Неверное сообщение протокола: ") + what);
+    throw ERemoteProtocolError(TZxRemoteMessage::tr("Неверное сообщение протокола: %1").arg(what));
 }
 
 void requireText(const QString &text, const QString &what)
 {
     if (!QStringView(text).isValidUtf16())
-        throw EConvertError(QStringLiteral("%1: текст содержит одиночный суррогатный символ").arg(what));
+        throw EConvertError(TZxRemoteMessage::tr("%1: текст содержит одиночный суррогатный символ").arg(what));
 }
 
 // The wire form has four-digit years in UTC; Qt writes an empty text for any other.
@@ -67,7 +67,7 @@ QString repaired(const QString &text)
 
 void writeParam(QCborStreamWriter &w, const TZxParam &param)
 {
-    requireText(param.Name(), QStringLiteral("Имя параметра"));
+    requireText(param.Name(), TZxRemoteMessage::tr("Имя параметра"));
     w.startMap(4);
     w.append(keyName);
     w.append(param.Name());
@@ -83,7 +83,7 @@ void writeParam(QCborStreamWriter &w, const TZxParam &param)
         switch (param.DataType()) {
         case TZxParamType::String: {
             const QString text = value.toString();
-            requireText(text, QStringLiteral("Параметр \"%1\"").arg(param.Name()));
+            requireText(text, TZxRemoteMessage::tr("Параметр \"%1\"").arg(param.Name()));
             w.append(text);
             break;
         }
@@ -97,7 +97,7 @@ void writeParam(QCborStreamWriter &w, const TZxParam &param)
         case TZxParamType::Timestamp: {
             const QDateTime utc = value.toDateTime().toUTC();
             if (!writableStamp(utc))
-                throw EConvertError(QStringLiteral("Параметр \"%1\": дата и время вне 0001–9999 годов (UTC)")
+                throw EConvertError(TZxRemoteMessage::tr("Параметр \"%1\": дата и время вне 0001–9999 годов (UTC)")
                                         .arg(param.Name()));
             w.append(QCborKnownTags::DateTimeString);
             w.append(ZxDateTimeToImageText(utc));
@@ -149,7 +149,7 @@ public:
     QString text(const QString &what)
     {
         if (!m_r.isString())
-            fail(QStringLiteral("%1: ожидался текст").arg(what));
+            fail(TZxRemoteMessage::tr("%1: ожидался текст").arg(what));
         QString out;
         auto chunk = m_r.readString();
         while (chunk.status == QCborStreamReader::Ok) {
@@ -158,7 +158,7 @@ public:
         }
         if (chunk.status == QCborStreamReader::Error) {
             check();
-            fail(QStringLiteral("%1: текст не читается").arg(what));
+            fail(TZxRemoteMessage::tr("%1: текст не читается").arg(what));
         }
         return out;
     }
@@ -176,7 +176,7 @@ public:
         }
         if (chunk.status == QCborStreamReader::Error) {
             check();
-            fail(QStringLiteral("двоичные данные не читаются"));
+            fail(TZxRemoteMessage::tr("двоичные данные не читаются"));
         }
         return out;
     }
@@ -184,7 +184,7 @@ public:
     quint64 unsignedNumber(const QString &what)
     {
         if (!m_r.isUnsignedInteger())
-            fail(QStringLiteral("%1: ожидалось целое неотрицательное число").arg(what));
+            fail(TZxRemoteMessage::tr("%1: ожидалось целое неотрицательное число").arg(what));
         const quint64 value = m_r.toUnsignedInteger();
         advance();
         return value;
@@ -200,7 +200,7 @@ public:
     {
         if (!m_r.next(SkipDepth)) {
             check();
-            fail(QStringLiteral("вложенность слишком глубока"));
+            fail(TZxRemoteMessage::tr("вложенность слишком глубока"));
         }
     }
 
@@ -230,13 +230,13 @@ public:
             advance();
         } else if (m_r.isTag() && m_r.toTag() == QCborTag(QCborKnownTags::DateTimeString)) {
             advance();
-            const QString stamp = text(QStringLiteral("Дата и время"));
+            const QString stamp = text(TZxRemoteMessage::tr("Дата и время"));
             // The same form as in dataset images: one grammar for every date-time on the wire.
             v.dateTime = ZxDateTimeFromImageText(stamp);
             if (!v.dateTime.isValid())
-                fail(QStringLiteral("'%1' не является датой и временем вида 2024-05-01T06:30:00.250Z "
-                                    "(RFC 3339: секунды обязательны, до трех знаков после точки, смещение Z или "
-                                    "±hh:mm, годы 0001–9999 UTC)")
+                fail(TZxRemoteMessage::tr("'%1' не является датой и временем вида 2024-05-01T06:30:00.250Z "
+                                          "(RFC 3339: секунды обязательны, до трех знаков после точки, смещение Z или "
+                                          "±hh:mm, годы 0001–9999 UTC)")
                          .arg(stamp.left(64)));
             v.kind = RawValue::DateTime;
         } else {
@@ -250,7 +250,7 @@ public:
     {
         check();
         if (m_r.currentOffset() != m_size)
-            fail(QStringLiteral("после сообщения остались лишние байты"));
+            fail(TZxRemoteMessage::tr("после сообщения остались лишние байты"));
     }
 
 private:
@@ -261,7 +261,7 @@ private:
 QVariant typedValue(const RawValue &raw, TZxParamType type, const QString &name)
 {
     const auto wrong = [&]() -> QVariant {
-        fail(QStringLiteral("значение параметра \"%1\" не относится к типу %2")
+        fail(TZxRemoteMessage::tr("значение параметра \"%1\" не относится к типу %2")
                  .arg(name, ZxParamTypeName(type)));
     };
     if (raw.kind == RawValue::Null)
@@ -295,7 +295,7 @@ TZxParam readParam(Reader &in)
 {
     QCborStreamReader &r = in.r();
     if (!r.isMap())
-        fail(QStringLiteral("параметр: ожидался словарь"));
+        fail(TZxRemoteMessage::tr("параметр: ожидался словарь"));
     r.enterContainer();
     QString name;
     QString typeName;
@@ -303,9 +303,9 @@ TZxParam readParam(Reader &in)
     RawValue raw;
     QSet<QString> seen;
     while (r.hasNext()) {
-        const QString key = in.text(QStringLiteral("Ключ"));
+        const QString key = in.text(TZxRemoteMessage::tr("Ключ"));
         if (seen.contains(key))
-            fail(QStringLiteral("ключ \"%1\" повторяется").arg(key));
+            fail(TZxRemoteMessage::tr("ключ \"%1\" повторяется").arg(key));
         seen.insert(key);
         if (key == keyName)
             name = in.text(keyName);
@@ -322,15 +322,15 @@ TZxParam readParam(Reader &in)
     r.leaveContainer();
     in.check();
     if (name.isEmpty())
-        fail(QStringLiteral("у параметра нет имени"));
+        fail(TZxRemoteMessage::tr("у параметра нет имени"));
     const auto type = ZxParamTypeFromName(typeName);
     if (!type)
-        fail(QStringLiteral("параметр \"%1\": неизвестный тип \"%2\"").arg(name, typeName));
+        fail(TZxRemoteMessage::tr("параметр \"%1\": неизвестный тип \"%2\"").arg(name, typeName));
     const auto dir = ZxParamDirFromName(dirName);
     if (!dir)
-        fail(QStringLiteral("параметр \"%1\": неизвестное направление \"%2\"").arg(name, dirName));
+        fail(TZxRemoteMessage::tr("параметр \"%1\": неизвестное направление \"%2\"").arg(name, dirName));
     if (raw.kind == RawValue::Absent)
-        fail(QStringLiteral("у параметра \"%1\" нет значения").arg(name));
+        fail(TZxRemoteMessage::tr("у параметра \"%1\" нет значения").arg(name));
     TZxParam param(name, *type, *dir);
     param.SetTypedValue(*type, typedValue(raw, *type, name));
     return param;
@@ -340,14 +340,14 @@ QList<TZxParam> readParams(Reader &in)
 {
     QCborStreamReader &r = in.r();
     if (!r.isArray())
-        fail(QStringLiteral("\"params\": ожидался массив"));
+        fail(TZxRemoteMessage::tr("\"params\": ожидался массив"));
     r.enterContainer();
     QList<TZxParam> params;
     while (r.hasNext()) {
         TZxParam param = readParam(in);
         for (const TZxParam &other : params)
             if (other.Name().compare(param.Name(), Qt::CaseInsensitive) == 0)
-                fail(QStringLiteral("параметр \"%1\" повторяется").arg(param.Name()));
+                fail(TZxRemoteMessage::tr("параметр \"%1\" повторяется").arg(param.Name()));
         params.append(std::move(param));
     }
     in.check();
@@ -504,7 +504,7 @@ quint64 TZxRemoteMessage::ReadableId(const QByteArray &cbor)
         if (!r.isMap() || !r.enterContainer())
             return 0;
         while (r.hasNext()) {
-            const QString key = in.text(QStringLiteral("Ключ"));
+            const QString key = in.text(tr("Ключ"));
             if (key == keyId)
                 return r.isUnsignedInteger() ? r.toUnsignedInteger() : 0;
             in.skip();
@@ -517,12 +517,12 @@ quint64 TZxRemoteMessage::ReadableId(const QByteArray &cbor)
 TZxRemoteMessage TZxRemoteMessage::Decode(const QByteArray &cbor)
 {
     if (cbor.isEmpty())
-        fail(QStringLiteral("пустое сообщение"));
+        fail(tr("пустое сообщение"));
     Reader in(cbor);
     QCborStreamReader &r = in.r();
     if (!r.isMap()) {
         in.check();
-        fail(QStringLiteral("ожидался словарь CBOR"));
+        fail(tr("ожидался словарь CBOR"));
     }
     r.enterContainer();
     TZxRemoteMessage m;
@@ -531,9 +531,9 @@ TZxRemoteMessage TZxRemoteMessage::Decode(const QByteArray &cbor)
     bool hasVersion = false;
     QSet<QString> seen;
     while (r.hasNext()) {
-        const QString key = in.text(QStringLiteral("Ключ"));
+        const QString key = in.text(tr("Ключ"));
         if (seen.contains(key))
-            fail(QStringLiteral("ключ \"%1\" повторяется").arg(key));
+            fail(tr("ключ \"%1\" повторяется").arg(key));
         seen.insert(key);
         if (key == keyMsg) {
             kindName = in.text(keyMsg);
@@ -567,19 +567,19 @@ TZxRemoteMessage TZxRemoteMessage::Decode(const QByteArray &cbor)
     in.finish();
 
     if (!seen.contains(keyMsg))
-        fail(QStringLiteral("нет ключа \"msg\""));
+        fail(tr("нет ключа \"msg\""));
     const auto kind = kindFromName(kindName);
     if (!kind)
-        fail(QStringLiteral("неизвестный вид сообщения \"%1\"").arg(kindName));
+        fail(tr("неизвестный вид сообщения \"%1\"").arg(kindName));
     m.Kind = *kind;
     const auto require = [&](const QString &key) {
         if (!seen.contains(key))
-            fail(QStringLiteral("в сообщении \"%1\" нет ключа \"%2\"").arg(kindName, key));
+            fail(tr("в сообщении \"%1\" нет ключа \"%2\"").arg(kindName, key));
     };
     if (m.Kind != TZxMessageKind::Error) {
         require(keyId);
         if (hasId && m.Id == 0)
-            fail(QStringLiteral("\"id\" должно быть не меньше 1"));
+            fail(tr("\"id\" должно быть не меньше 1"));
     }
     switch (m.Kind) {
     case TZxMessageKind::Connect:
@@ -587,7 +587,7 @@ TZxRemoteMessage TZxRemoteMessage::Decode(const QByteArray &cbor)
         require(keyUser);
         require(keyPassword);
         if (hasVersion && m.Version < 1)
-            fail(QStringLiteral("\"version\" должно быть не меньше 1"));
+            fail(tr("\"version\" должно быть не меньше 1"));
         break;
     case TZxMessageKind::Connected:
         require(keyVersion);
@@ -597,7 +597,7 @@ TZxRemoteMessage TZxRemoteMessage::Decode(const QByteArray &cbor)
         require(keyMethod);
         require(keyParams);
         if (m.Method.isEmpty())
-            fail(QStringLiteral("пустое имя метода"));
+            fail(tr("пустое имя метода"));
         break;
     case TZxMessageKind::Result:
         require(keyParams);

@@ -3,6 +3,7 @@
 #include "zxparam.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -24,6 +25,8 @@ enum class TZxMessageKind {
 // fields a message uses depends on its kind; the others stay empty.
 class TZxRemoteMessage
 {
+    Q_DECLARE_TR_FUNCTIONS(TZxRemoteMessage)
+
 public:
     TZxMessageKind Kind = TZxMessageKind::Error;
     quint64 Id = 0; // 0: the message carries no id

@@ -3,6 +3,8 @@
 #include "zxconnection.h"
 #include "zxremoteerror.h"
 
+#include <QCoreApplication>
+
 TZxStoredProc::TZxStoredProc(TZxConnection *connection, const QString &storedProcName)
     : m_connection(connection), m_name(storedProcName)
 {
@@ -19,8 +21,9 @@ void TZxStoredProc::ExecProc()
 {
     if (!m_connection)
         throw ERemoteConnectionError(
-            QStringLiteral("Удаленная процедура \"%1\" не связана с соединением").arg(m_name));
+            QCoreApplication::translate("TZxStoredProc", "Удаленная процедура \"%1\" не связана с соединением")
+                .arg(m_name));
     if (m_name.isEmpty())
-        throw ERemoteProtocolError(QStringLiteral("Не задано имя удаленной процедуры"));
+        throw ERemoteProtocolError(QCoreApplication::translate("TZxStoredProc", "Не задано имя удаленной процедуры"));
     m_connection->Execute(m_name, m_params);
 }

@@ -2,6 +2,7 @@
 
 #include "zxremoteerror.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 
 void TZxTcpChannel::Open(const QString &host, quint16 port, const TZxChannelLimits &limits)
@@ -32,10 +33,11 @@ QByteArray TZxTcpChannel::Exchange(const QByteArray &request)
     if (length == 0 || qint64(length) > m_limits.MaxReplySize) {
         m_socket.Close();
         throw ERemoteProtocolError(
-            length == 0 ? QStringLiteral("Сервер прислал пустой кадр")
-                        : QStringLiteral("Ответ сервера (%1 байт) превышает предел %2 байт")
-                              .arg(length)
-                              .arg(m_limits.MaxReplySize));
+            length == 0
+                ? QCoreApplication::translate("TZxTcpChannel", "Сервер прислал пустой кадр")
+                : QCoreApplication::translate("TZxTcpChannel", "Ответ сервера (%1 байт) превышает предел %2 байт")
+                      .arg(length)
+                      .arg(m_limits.MaxReplySize));
     }
     return m_socket.ReadExactly(length, m_limits.CallTimeoutMs);
 }

@@ -2,27 +2,30 @@
 
 #include "zxremoteerror.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
 
 namespace {
 
-QByteArray readFile(const QString &path, const QString &what)
+// The failure text takes the path as %1 and the reason as %2.
+QByteArray readFile(const QString &path, const QString &failure)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw ERemoteConnectionError(
-            QStringLiteral("Не удается прочитать %1 \"%2\": %3").arg(what, path, file.errorString()));
+        throw ERemoteConnectionError(failure.arg(path, file.errorString()));
     return file.readAll();
 }
 
 QList<QSslCertificate> readCertificates(const QString &path)
 {
-    const QList<QSslCertificate> certificates =
-        QSslCertificate::fromData(readFile(path, QStringLiteral("файл сертификата")), QSsl::Pem);
+    const QByteArray bytes =
+        readFile(path, QCoreApplication::translate("ZxTls", "Не удается прочитать файл сертификата \"%1\": %2"));
+    const QList<QSslCertificate> certificates = QSslCertificate::fromData(bytes, QSsl::Pem);
     if (certificates.isEmpty() || certificates.first().isNull())
-        throw ERemoteConnectionError(QStringLiteral("В файле \"%1\" нет сертификата в формате PEM").arg(path));
+        throw ERemoteConnectionError(
+            QCoreApplication::translate("ZxTls", "В файле \"%1\" нет сертификата в формате PEM").arg(path));
     return certificates;
 }
 
@@ -41,7 +44,8 @@ QSslConfiguration ZxClientTls(const QString &trustedCertFile)
 QSslConfiguration ZxServerTls(const QString &certFile, const QString &keyFile)
 {
     const QList<QSslCertificate> chain = readCertificates(certFile);
-    const QByteArray keyBytes = readFile(keyFile, QStringLiteral("файл ключа"));
+    // The key is the server's alone: these failures go to its log and stay untranslated.
+    const QByteArray keyBytes = readFile(keyFile, QStringLiteral("Не удается прочитать файл ключа \"%1\": %2"));
     QSslKey key;
     for (const QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
         key = QSslKey(keyBytes, algorithm, QSsl::Pem, QSsl::PrivateKey);

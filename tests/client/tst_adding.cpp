@@ -3,6 +3,7 @@
 #include "dmzxdataclient.h"
 #include "folderdialog.h"
 #include "openfilesdialog.h"
+#include "phrasetranslator.h"
 #include "recordingresponder.h"
 #include "zxinifile.h"
 #include "zxroot.h"
@@ -30,6 +31,7 @@ private slots:
     void exclusions();
     void linksOutOrRoundAreSkipped();
     void vanishingFilesLeaveNoLiveRow();
+    void failureFollowsTheTranslator();
     void deleting_data();
     void deleting();
     void deletingTwiceAsksNothing();
@@ -417,6 +419,29 @@ void TestAdding::vanishingFilesLeaveNoLiveRow()
         QCOMPARE(versions, name == *vanished ? 0 : 1);
     }
     QVERIFY(responder.boxes.isEmpty());
+}
+
+void TestAdding::failureFollowsTheTranslator()
+{
+    // The title of the error rows was a constant made at start-up; it must follow the
+    // translator installed later, as the rest of the error text does.
+    const PhraseTranslator english(
+        {{"QiraAdding", "Добавление файла", QStringLiteral("Add file")},
+         {"ZxErrorText", "%1. Функция %2.", QStringLiteral("%1. Function %2.")},
+         {"ZxPhrase", "Ошибка отправки файла.", QStringLiteral("Could not send the file.")},
+         {"ZxBase", "Не удается открыть файл \"%1\": %2", QStringLiteral("Could not open the file \"%1\": %2")}});
+    RecordingResponder responder;
+    const QString target = m_server->addBranch(QStringLiteral("Перевод"));
+    signIn(QStringLiteral("admin"));
+    showBranch(target);
+    const QString missing = local(QStringLiteral("нет такого.txt"));
+    QVERIFY(!m_data->AddFile(*m_data->iqFiles, missing, target));
+    const QStringList rows = errorRows(*m_data);
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows[0].startsWith(QStringLiteral("Add file\nEInOutError. Function AddFile. Could not send the file.\r"
+                                               "Could not open the file \"%1\": ")
+                                    .arg(missing)),
+             qPrintable(rows[0]));
 }
 
 void TestAdding::deleting_data()

@@ -1,6 +1,7 @@
 #include "tst_transferfixture.h"
 
 #include "fmhistoryqira.h"
+#include "phrasetranslator.h"
 #include "recordingresponder.h"
 #include "savefiledialog.h"
 #include "whenmodal.h"
@@ -27,6 +28,7 @@ private slots:
     void initTestCase();
     void versionsListed();
     void localSorting();
+    void titlesFollowTheTranslator();
     void documentWithoutVersions();
     void failureIsReported();
     void saveAndRestoreThreeStepsBack();
@@ -171,6 +173,25 @@ void TestHistory::localSorting()
         // the server was asked for the rows only: the sort is local
         QCOMPARE(m_server->proxy->methods(), QStringList{QStringLiteral("GetHistory")});
     });
+}
+
+void TestHistory::titlesFollowTheTranslator()
+{
+    // The column titles are made with each window, after the translator is installed;
+    // the footer finds its column by field and names it by the translated title.
+    const PhraseTranslator english({{"TfmHistoryQiras", "История", QStringLiteral("History")},
+                                    {"TfmHistoryQiras", "Создание|Пользователь", QStringLiteral("Created|User")},
+                                    {"TfmHistoryQiras", "Размер файла, кБ", QStringLiteral("File size, KB")}});
+    RecordingResponder responder;
+    showHistory(m_threeVersions, [&](TfmHistoryQiras &window) {
+        QCOMPARE(window.windowTitle(), QStringLiteral("History"));
+        TZxSortedGrid &grid = *window.grHistory;
+        QCOMPARE(column(grid, QStringLiteral("Created|User")), QStringList(3, QStringLiteral("admin")));
+        QVERIFY(column(grid, QStringLiteral("Создание|Пользователь")).isEmpty());
+        QVERIFY2(window.footer->accessibleDescription().contains(QStringLiteral("File size, KB: 6.000")),
+                 qPrintable(window.footer->accessibleDescription()));
+    });
+    QVERIFY(errorRows(*m_data).isEmpty());
 }
 
 void TestHistory::documentWithoutVersions()

@@ -1,5 +1,6 @@
 #include "tst_transferfixture.h"
 
+#include "phrasetranslator.h"
 #include "qirashellopen.h"
 #include "recordingresponder.h"
 #include "zxinifile.h"
@@ -28,6 +29,7 @@ private slots:
     void runFile();
     void noRepositoryConfigured();
     void noFileChosen();
+    void noFileChosenFollowsTheTranslator();
     void unknownFileIsReported();
 
 private:
@@ -275,6 +277,18 @@ void TestRepository::noFileChosen()
     QCOMPARE(responder.boxes[0].text, QStringLiteral("Не выбран файл! (OpenFileQira)"));
     QCOMPARE(responder.boxes[1].text, QStringLiteral("Не выбран файл! (OpenFileQira)"));
     QVERIFY(m_server->proxy->calls().isEmpty());
+}
+
+void TestRepository::noFileChosenFollowsTheTranslator()
+{
+    // The message was a constant made at start-up, before any translator.
+    const PhraseTranslator english({{"QiraRepository", "Не выбран файл! (OpenFileQira)",
+                                     QStringLiteral("No file is selected! (OpenFileQira)")}});
+    RecordingResponder responder;
+    TdmQiraClientDatas &data = signIn(repo());
+    data.OpenLocalFile(QString());
+    QCOMPARE(responder.boxes.size(), 1);
+    QCOMPARE(responder.boxes[0].text, QStringLiteral("No file is selected! (OpenFileQira)"));
 }
 
 void TestRepository::unknownFileIsReported()

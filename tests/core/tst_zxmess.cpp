@@ -1,3 +1,4 @@
+#include "phrasetranslator.h"
 #include "recordingresponder.h"
 #include "zxerror.h"
 #include "zxmess.h"
@@ -12,6 +13,7 @@ private slots:
     void uncaughtFailureText_data();
     void uncaughtFailureText();
     void errorTextConvention();
+    void errorTextFollowsTheTranslator();
     void defaultResponderAnswersCancel();
 };
 
@@ -44,6 +46,24 @@ void TestZxMess::errorTextConvention()
     QCOMPARE(ZxErrorText(error, QStringLiteral("GetFiles"), ZxPhrase::RemoteCall),
              QStringLiteral("ERemoteConnectionError. Функция GetFiles. Ошибка вызова удаленной процедуры.\rСоединение разорвано"));
     QCOMPARE(ZxErrorText(EConvertError(QStringLiteral("x")), QStringLiteral("Connect"), ZxPhrase::Connect, false),
+             QStringLiteral("EConvertError. Функция Connect. Ошибка подключения."));
+}
+
+void TestZxMess::errorTextFollowsTheTranslator()
+{
+    // The phrases are constants that exist before any translator is installed; the text
+    // must come out in the language installed when the failure is reported.
+    const EConvertError error(QStringLiteral("x"));
+    {
+        const PhraseTranslator english({{"ZxErrorText", "%1. Функция %2.", QStringLiteral("%1. Function %2.")},
+                                        {"ZxPhrase", "Ошибка подключения.", QStringLiteral("Connection failed.")}});
+        QCOMPARE(ZxErrorText(error, QStringLiteral("Connect"), ZxPhrase::Connect, false),
+                 QStringLiteral("EConvertError. Function Connect. Connection failed."));
+        // Texts that put the phrase after their own keep the space before it.
+        QCOMPARE(QStringLiteral("Function Connect.") + ZxPhrase::Connect,
+                 QStringLiteral("Function Connect. Connection failed."));
+    }
+    QCOMPARE(ZxErrorText(error, QStringLiteral("Connect"), ZxPhrase::Connect, false),
              QStringLiteral("EConvertError. Функция Connect. Ошибка подключения."));
 }
 

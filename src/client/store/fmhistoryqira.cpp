@@ -14,16 +14,20 @@
 
 namespace {
 
-const QList<TZxGridColumn> Columns{
-    {QStringLiteral("histid"), QStringLiteral("id"), 34},
-    {QStringLiteral("ordnum"), QStringLiteral("№ изменения"), 77},
-    {QStringLiteral("usercreate"), QStringLiteral("Создание|Пользователь"), 102},
-    {QStringLiteral("datecreate"), QStringLiteral("Создание|Дата"), 96},
-    {QStringLiteral("size_file"), QStringLiteral("Размер файла, кБ"), 98},
-    {QStringLiteral("md5_file"), QStringLiteral("MD5 файла"), 64},
-    {QStringLiteral("file_datecreate"), QStringLiteral("Файл|Дата создания"), 124},
-    {QStringLiteral("file_dateupdate"), QStringLiteral("Файл|Дата изменения"), 98},
-};
+// Made with each window, so that the titles follow the translator installed after start-up.
+QList<TZxGridColumn> columns()
+{
+    return {
+        {QStringLiteral("histid"), QStringLiteral("id"), 34},
+        {QStringLiteral("ordnum"), TfmHistoryQiras::tr("№ изменения"), 77},
+        {QStringLiteral("usercreate"), TfmHistoryQiras::tr("Создание|Пользователь"), 102},
+        {QStringLiteral("datecreate"), TfmHistoryQiras::tr("Создание|Дата"), 96},
+        {QStringLiteral("size_file"), TfmHistoryQiras::tr("Размер файла, кБ"), 98},
+        {QStringLiteral("md5_file"), TfmHistoryQiras::tr("MD5 файла"), 64},
+        {QStringLiteral("file_datecreate"), TfmHistoryQiras::tr("Файл|Дата создания"), 124},
+        {QStringLiteral("file_dateupdate"), TfmHistoryQiras::tr("Файл|Дата изменения"), 98},
+    };
+}
 
 } // namespace
 
@@ -31,10 +35,10 @@ TfmHistoryQiras::TfmHistoryQiras(TdmQiraClientDatas *data, QWidget *parent)
     : Tzxforms(QStringLiteral("TfmHistoryQiras"), parent), m_data(data)
 {
     FormCreate();
-    setWindowTitle(QStringLiteral("История"));
+    setWindowTitle(tr("История"));
     grHistory = new TZxSortedGrid(this);
     grHistory->setObjectName(QStringLiteral("grHistory"));
-    grHistory->setAccessibleName(QStringLiteral("Версии файла"));
+    grHistory->setAccessibleName(tr("Версии файла"));
     footer = new TZxGridFooter(grHistory, [this](int column) {
         if (column != grHistory->ColumnOf(QStringLiteral("size_file")))
             return QString();
@@ -42,11 +46,11 @@ TfmHistoryQiras::TfmHistoryQiras(TdmQiraClientDatas *data, QWidget *parent)
     }, this);
     paTools = new QWidget(this);
     paTools->setObjectName(QStringLiteral("paTools"));
-    btnSaveVersion = new QPushButton(QStringLiteral("Сохранить версию как…"), paTools);
+    btnSaveVersion = new QPushButton(tr("Сохранить версию как…"), paTools);
     btnSaveVersion->setObjectName(QStringLiteral("btnSaveVersion"));
     btnSaveVersion->setAutoDefault(false);
     connect(btnSaveVersion, &QPushButton::clicked, this, [this] { m_data->SaveVersionAs(m_fileId, currentHistID()); });
-    btnRestoreVersion = new QPushButton(QStringLiteral("Восстановить эту версию"), paTools);
+    btnRestoreVersion = new QPushButton(tr("Восстановить эту версию"), paTools);
     btnRestoreVersion->setObjectName(QStringLiteral("btnRestoreVersion"));
     btnRestoreVersion->setAutoDefault(false);
     connect(btnRestoreVersion, &QPushButton::clicked, this, [this] {
@@ -54,7 +58,7 @@ TfmHistoryQiras::TfmHistoryQiras(TdmQiraClientDatas *data, QWidget *parent)
         if (m_data->RestoreVersion(m_fileId, currentHistID()))
             GetSQLHistory(m_fileId);
     });
-    btnOk = new QPushButton(QStringLiteral("Закрыть"), paTools);
+    btnOk = new QPushButton(tr("Закрыть"), paTools);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     connect(btnOk, &QPushButton::clicked, this, &QDialog::reject);
     auto *tools = new QHBoxLayout(paTools);
@@ -64,7 +68,7 @@ TfmHistoryQiras::TfmHistoryQiras(TdmQiraClientDatas *data, QWidget *parent)
     tools->addWidget(btnOk);
 
     auto *menu = new QMenu(grHistory);
-    menu->addAction(QStringLiteral("Просмотреть SQL"), this, [this] {
+    menu->addAction(tr("Просмотреть SQL"), this, [this] {
         grHistory->setFocus();
         m_data->ViewSQL();
     });
@@ -77,7 +81,7 @@ TfmHistoryQiras::TfmHistoryQiras(TdmQiraClientDatas *data, QWidget *parent)
     layout->addWidget(grHistory, 1);
     layout->addWidget(footer);
     layout->addWidget(paTools);
-    grHistory->SetSource(m_data->dmDCHistorys->dsData, Columns);
+    grHistory->SetSource(m_data->dmDCHistorys->dsData, columns());
     connect(m_data->dmDCHistorys->dsData, &QAbstractItemModel::modelReset, footer, qOverload<>(&QWidget::update));
     connect(m_data->dmDCHistorys->dsData, &QAbstractItemModel::modelReset, this, &TfmHistoryQiras::updateButtons);
     SetDesignedSize(760, 360);

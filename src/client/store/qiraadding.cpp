@@ -16,13 +16,14 @@
 #include "zxerror.h"
 #include "zxmess.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
 namespace {
 
-const QString AddTitle = QStringLiteral("Добавление файла");
+QString addTitle() { return QCoreApplication::translate("QiraAdding", "Добавление файла"); }
 // The receiving branch's names are read once per folder, up to this many.
 constexpr qint64 FolderNamesRows = 100000;
 
@@ -54,15 +55,16 @@ void TdmQiraClientDatas::SaveFileToServer()
 {
     const QString branch = selectedBranch();
     if (branch.isEmpty()) {
-        ErrorBox(QStringLiteral("Не выбрана ветвь! (SaveFileToServer)"));
+        ErrorBox(QCoreApplication::translate("QiraAdding", "Не выбрана ветвь! (SaveFileToServer)"));
         return;
     }
     // The files go to the selected branch, so that is where the right is needed.
     if (!GetTreeRight(branch).WFile) {
-        ErrorBox(QStringLiteral("У Вас нет прав редактирования этого файла!"));
+        ErrorBox(QCoreApplication::translate("QiraAdding", "У Вас нет прав редактирования этого файла!"));
         return;
     }
-    const QStringList chosen = TOpenFilesDialog::Execute(QStringLiteral("Загрузить файлы на сервер"));
+    const QStringList chosen =
+        TOpenFilesDialog::Execute(QCoreApplication::translate("QiraAdding", "Загрузить файлы на сервер"));
     try {
         for (const QString &path : chosen)
             AddFile(*iqFiles, path, branch);
@@ -80,7 +82,7 @@ bool TdmQiraClientDatas::AddFile(TZxDataset &DataSet, const QString &FileName, c
     try {
         md5 = FileMD5(FileName);
     } catch (const EInOutError &error) {
-        QiraError(AddTitle, ZxErrorText(error, QStringLiteral("AddFile"), ZxPhrase::FileSend));
+        QiraError(addTitle(), ZxErrorText(error, QStringLiteral("AddFile"), ZxPhrase::FileSend));
         return false;
     }
     const QString fileId = NewID();
@@ -106,7 +108,7 @@ bool TdmQiraClientDatas::AddFile(TZxDataset &DataSet, const QString &FileName, c
         // file's content leaves the others to go.
         if (!cnQiraCli.Connected())
             throw;
-        QiraError(AddTitle, ZxErrorText(error, QStringLiteral("AddFile"), ZxPhrase::FileSend));
+        QiraError(addTitle(), ZxErrorText(error, QStringLiteral("AddFile"), ZxPhrase::FileSend));
     }
     if (!stored)
         withdrawFile(fileId, &DataSet == iqFiles);
@@ -125,18 +127,18 @@ void TdmQiraClientDatas::withdrawFile(const QString &FileID, bool RefreshList)
         if (RefreshList)
             RefreshFiles();
     } catch (const EZxError &error) {
-        QiraError(AddTitle, ZxErrorText(error, QStringLiteral("AddFile"), ZxPhrase::Save));
+        QiraError(addTitle(), ZxErrorText(error, QStringLiteral("AddFile"), ZxPhrase::Save));
     }
 }
 
 void TdmQiraClientDatas::SaveDirToServer()
 {
     if (selectedBranch().isEmpty()) {
-        ErrorBox(QStringLiteral("Не выбрана ветвь! (SaveDirToServer)"));
+        ErrorBox(QCoreApplication::translate("QiraAdding", "Не выбрана ветвь! (SaveDirToServer)"));
         return;
     }
     TFolderDialog dialog;
-    dialog.Title = QStringLiteral("Загрузить каталог на сервер");
+    dialog.Title = QCoreApplication::translate("QiraAdding", "Загрузить каталог на сервер");
     if (!dialog.Execute())
         return;
     FillExlude();
@@ -176,7 +178,7 @@ void TdmQiraClientDatas::saveFolder(const QString &Base, const QString &BaseDir,
         const bool inside = !target.isEmpty() && (target == Base || target.startsWith(Base + u'/'));
         if (inside && !(entry.isDir() && Chain.contains(target)))
             return true;
-        log(QStringLiteral("Пропускаю ссылку: ") + entry.filePath());
+        log(QCoreApplication::translate("QiraAdding", "Пропускаю ссылку: %1").arg(entry.filePath()));
         return false;
     };
 
@@ -187,7 +189,7 @@ void TdmQiraClientDatas::saveFolder(const QString &Base, const QString &BaseDir,
         QString node = m_trees->SearchNode(parent, name);
         if (node.isEmpty()) {
             node = NewID();
-            log(QStringLiteral("Добавляю ватвь: ") + name);
+            log(QCoreApplication::translate("QiraAdding", "Добавляю ватвь: %1").arg(name));
             m_trees->InsNode(name, parent, node);
         }
         if (ZxTrim(entry.filePath()) != ZxTrim(path))
@@ -212,7 +214,7 @@ void TdmQiraClientDatas::saveFolder(const QString &Base, const QString &BaseDir,
             for (int row = 0; row < rows.RecordCount(); ++row)
                 names.insert(rows.RowValue(row, field->Index()).toString());
         for (const QFileInfo &file : files) {
-            log(QStringLiteral("Добавление файла: ") + file.filePath());
+            log(QCoreApplication::translate("QiraAdding", "Добавление файла: %1").arg(file.filePath()));
             AddFile(rows, file.filePath(), parent, &names);
             pump.Pump();
         }

@@ -4,26 +4,27 @@
 
 #include "qirabranchwalk.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 void TdmQiraClientDatas::GetFilesFromNode(bool IsRecursive)
 {
     // The file progress panel stays up from file to file; the walk hides it at the end.
-    WalkBranch(TQiraBranchWalk::InRepository(QStringLiteral("GetFilesFromNode"),
-                                             QStringLiteral("Получение файлов из ветви")),
-               IsRecursive,
+    const QString title = QCoreApplication::translate("QiraBranchFetch", "Получение файлов из ветви");
+    WalkBranch(TQiraBranchWalk::InRepository(QStringLiteral("GetFilesFromNode"), title), IsRecursive,
                [this](const QString &fileId) { OpenFileQira(fileId, false, false); });
 }
 
 void TdmQiraClientDatas::CheckLocalFilesFromNode(bool IsRecursive)
 {
-    TQiraBranchWalk walk = TQiraBranchWalk::InRepository(QStringLiteral("CheckLocalFilesFromNode"),
-                                                         QStringLiteral("Проверка наличия файлов"));
+    const QString title = QCoreApplication::translate("QiraBranchFetch", "Проверка наличия файлов");
+    TQiraBranchWalk walk = TQiraBranchWalk::InRepository(QStringLiteral("CheckLocalFilesFromNode"), title);
     walk.ClearsErrors = true;
     WalkBranch(walk, IsRecursive, [this](const QString &fileId) {
         const QString localPath = GetLocalFileName(fileId);
         // An unknown name has been reported already.
         if (!localPath.isEmpty() && !QFileInfo::exists(localPath))
-            AddError(QStringLiteral("Проверка файлов в ветви"), QStringLiteral("Не найден файл: ") + localPath);
+            AddError(QCoreApplication::translate("QiraBranchFetch", "Проверка файлов в ветви"),
+                     QCoreApplication::translate("QiraBranchFetch", "Не найден файл: %1").arg(localPath));
     });
 }

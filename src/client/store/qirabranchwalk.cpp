@@ -13,6 +13,8 @@
 #include "zxmess.h"
 #include "zxremoteerror.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString FileIdField = QStringLiteral("fileid");
@@ -42,12 +44,12 @@ void TdmQiraClientDatas::WalkBranch(const TQiraBranchWalk &walk, bool IsRecursiv
                                     const std::function<void(const QString &FileID)> &Step)
 {
     if (walk.NeedsFileTable && iqFiles->FieldCount() == 0) {
-        ErrorBox(QStringLiteral("Не открыта таблица со списком файлов!"));
+        ErrorBox(QCoreApplication::translate("QiraBranchWalk", "Не открыта таблица со списком файлов!"));
         return;
     }
     const QString branch = m_view ? ZxTrim(m_view->SelectedTreeID()) : QString();
     if (branch.isEmpty()) {
-        ErrorBox(QStringLiteral("Не выбрана ветвь! (") + walk.Name + u')');
+        ErrorBox(QCoreApplication::translate("QiraBranchWalk", "Не выбрана ветвь! (%1)").arg(walk.Name));
         return;
     }
     if (!walk.ConfirmCaption.isEmpty() && OkCancelBox(walk.ConfirmCaption, walk.ConfirmText) != IdOk)
@@ -94,7 +96,8 @@ void TdmQiraClientDatas::WalkBranch(const TQiraBranchWalk &walk, bool IsRecursiv
                 for (int row = 0; row < files.size(); ++row) {
                     ++counter;
                     if (m_view) {
-                        m_view->SetTotalProgressText(QString::number(counter) + QStringLiteral(" из ") + QString::number(total));
+                        m_view->SetTotalProgressText(
+                            QCoreApplication::translate("QiraBranchWalk", "%1 из %2").arg(counter).arg(total));
                         m_view->SetTotalProgressPosition(ProgressScale(counter, total));
                     }
                     // Another operation started meanwhile may have loaded other rows:
@@ -110,7 +113,8 @@ void TdmQiraClientDatas::WalkBranch(const TQiraBranchWalk &walk, bool IsRecursiv
                     // Steps report their own failures and go on; a connection that
                     // broke meanwhile ends the walk instead of failing every file.
                     if (!cnQiraCli.Connected())
-                        throw ERemoteConnectionError(QStringLiteral("Соединение с сервером прервано"));
+                        throw ERemoteConnectionError(
+                            QCoreApplication::translate("QiraBranchWalk", "Соединение с сервером прервано"));
                     pump.Pump();
                 }
             }

@@ -11,6 +11,7 @@
 #include "zxerror.h"
 #include "zxmess.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
@@ -23,7 +24,7 @@ QString rowText(TZxDataset &rows, const char *field)
 
 QString versionText(const TdmQiraClientDatas::TLocalComparison &comparison)
 {
-    return QStringLiteral("версия %1 от %2")
+    return QCoreApplication::translate("QiraCompare", "версия %1 от %2")
         .arg(comparison.Version)
         .arg(comparison.VersionDate.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
 }
@@ -72,14 +73,15 @@ QString TdmQiraClientDatas::LocalCopyText(const TLocalComparison &Comparison)
 {
     switch (Comparison.State) {
     case TLocalCopy::Same:
-        return QStringLiteral("совпадает с версией на сервере");
+        return QCoreApplication::translate("QiraCompare", "совпадает с версией на сервере");
     case TLocalCopy::ChangedLocally:
-        return QStringLiteral("изменен на этом компьютере: не совпадает ни с одной версией на сервере");
+        return QCoreApplication::translate("QiraCompare",
+                                           "изменен на этом компьютере: не совпадает ни с одной версией на сервере");
     case TLocalCopy::Missing:
-        return QStringLiteral("нет на этом компьютере");
+        return QCoreApplication::translate("QiraCompare", "нет на этом компьютере");
     case TLocalCopy::Older:
-        return QStringLiteral("старее версии на сервере: совпадает с прежней версией (") + versionText(Comparison)
-               + u')';
+        return QCoreApplication::translate("QiraCompare", "старее версии на сервере: совпадает с прежней версией (%1)")
+            .arg(versionText(Comparison));
     }
     return {};
 }
@@ -87,7 +89,7 @@ QString TdmQiraClientDatas::LocalCopyText(const TLocalComparison &Comparison)
 void TdmQiraClientDatas::CheckFile(const QString &FileID)
 {
     if (ZxTrim(FileID).isEmpty()) {
-        ErrorBox(QStringLiteral("Не выбран файл! (CheckFile)"));
+        ErrorBox(QCoreApplication::translate("QiraCompare", "Не выбран файл! (CheckFile)"));
         return;
     }
     if (repository().isEmpty()) {
@@ -100,17 +102,17 @@ void TdmQiraClientDatas::CheckFile(const QString &FileID)
         if (path.isEmpty())
             return;
         const TLocalComparison comparison = CompareLocalCopy(FileID, path, rowText(*iqFiles, "md5_file"));
-        InfoBox(QStringLiteral("Файл ") + path + QStringLiteral("\r") + LocalCopyText(comparison) + u'.');
+        InfoBox(QCoreApplication::translate("QiraCompare", "Файл %1\r%2.").arg(path, LocalCopyText(comparison)));
     } catch (const EZxError &error) {
-        QiraError(QStringLiteral("Сравнение с серверной версией"),
+        QiraError(QCoreApplication::translate("QiraCompare", "Сравнение с серверной версией"),
                   ZxErrorText(error, QStringLiteral("CheckFile"), ZxPhrase::RemoteCall));
     }
 }
 
 void TdmQiraClientDatas::CompareFilesFromNode(bool IsRecursive)
 {
-    TQiraBranchWalk walk = TQiraBranchWalk::InRepository(QStringLiteral("CompareFilesFromNode"),
-                                                         QStringLiteral("Сравнение файлов ветви"));
+    TQiraBranchWalk walk = TQiraBranchWalk::InRepository(
+        QStringLiteral("CompareFilesFromNode"), QCoreApplication::translate("QiraCompare", "Сравнение файлов ветви"));
     walk.ClearsErrors = true;
     qint64 files = 0;
     qint64 differ = 0;
@@ -135,5 +137,7 @@ void TdmQiraClientDatas::CompareFilesFromNode(bool IsRecursive)
         }
     });
     if (m_view && files > 0)
-        m_view->AddMemoLine(QStringLiteral("Сравнение файлов ветви: файлов %1, отличаются %2").arg(files).arg(differ));
+        m_view->AddMemoLine(QCoreApplication::translate("QiraCompare", "Сравнение файлов ветви: файлов %1, отличаются %2")
+                                .arg(files)
+                                .arg(differ));
 }

@@ -7,18 +7,24 @@
 #include "zxmess.h"
 #include "zxroot.h"
 
+#include <QCoreApplication>
+
 void TdmQiraClientDatas::DelFile(bool IsDel)
 {
     if (iqFiles->IsEmpty()) {
-        ErrorBox(QStringLiteral("Не выбран файл! (DelFile)"));
+        ErrorBox(QCoreApplication::translate("QiraDeletion", "Не выбран файл! (DelFile)"));
         return;
     }
     TZxField &mark = iqFiles->FieldByName(QStringLiteral("del"));
     if (IsDel && mark.AsInteger() == 1) {
-        QiraError(QStringLiteral("Удвление файла"), QStringLiteral("Файл уже удален!"));
+        QiraError(QCoreApplication::translate("QiraDeletion", "Удвление файла"),
+                  QCoreApplication::translate("QiraDeletion", "Файл уже удален!"));
         return;
     }
-    if (IsDel && OkCancelBox(QStringLiteral("Удаление файла"), QStringLiteral("Вы уверены, что хотите удалить файл ?")) != IdOk)
+    if (IsDel
+        && OkCancelBox(QCoreApplication::translate("QiraDeletion", "Удаление файла"),
+                       QCoreApplication::translate("QiraDeletion", "Вы уверены, что хотите удалить файл ?"))
+               != IdOk)
         return;
     try {
         if (iqFiles->State() == TZxDatasetState::Browse)
@@ -28,22 +34,31 @@ void TdmQiraClientDatas::DelFile(bool IsDel)
     } catch (const EZxError &error) {
         if (iqFiles->State() == TZxDatasetState::Edit)
             iqFiles->Cancel();
-        QiraError(QStringLiteral("Удаление файлов"), ZxErrorText(error, QStringLiteral("DelFile"), ZxPhrase::Save));
+        QiraError(QCoreApplication::translate("QiraDeletion", "Удаление файлов"),
+                  ZxErrorText(error, QStringLiteral("DelFile"), ZxPhrase::Save));
     }
 }
 
-void TdmQiraClientDatas::FizDelFile() { announcePurge(QStringLiteral("FizDelFile"), QStringLiteral("Функция будет разработана в будущем...")); }
+void TdmQiraClientDatas::FizDelFile()
+{
+    announcePurge(QStringLiteral("FizDelFile"),
+                  QCoreApplication::translate("QiraDeletion", "Функция будет разработана в будущем..."));
+}
 
-void TdmQiraClientDatas::FizDelAllFile() { announcePurge(QStringLiteral("FizDelAllFile"), QStringLiteral("Будет удаление файлов...")); }
+void TdmQiraClientDatas::FizDelAllFile()
+{
+    announcePurge(QStringLiteral("FizDelAllFile"),
+                  QCoreApplication::translate("QiraDeletion", "Будет удаление файлов..."));
+}
 
 void TdmQiraClientDatas::announcePurge(const QString &Operation, const QString &Announcement)
 {
     if (!Tzxroot::Instance()->IsAdmin()) {
-        ErrorBox(QStringLiteral("Эта операция разрешена только администратору!"));
+        ErrorBox(QCoreApplication::translate("QiraDeletion", "Эта операция разрешена только администратору!"));
         return;
     }
     if (iqFiles->IsEmpty()) {
-        ErrorBox(QStringLiteral("Не выбран файл! (") + Operation + u')');
+        ErrorBox(QCoreApplication::translate("QiraDeletion", "Не выбран файл! (%1)").arg(Operation));
         return;
     }
     ShowMessage(Announcement);

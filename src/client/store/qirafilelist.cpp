@@ -12,6 +12,8 @@
 #include "zxstoredproc.h"
 #include "zxstrutils.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr qint64 MaxKolRows = 500000;
@@ -23,7 +25,8 @@ const QString FileIdField = QStringLiteral("fileid");
 qint64 boxValue(const QString &text, const QString &what)
 {
     if (ZxTrim(text).isEmpty())
-        throw EConvertError(QStringLiteral("'%1' не является целым числом (%2)").arg(text, what));
+        throw EConvertError(
+            QCoreApplication::translate("QiraFileList", "'%1' не является целым числом (%2)").arg(text, what));
     return TextToInt64(ZxTrim(text));
 }
 
@@ -78,9 +81,11 @@ void TdmQiraClientDatas::GetFiles(bool IsRecursive)
         if (m_view)
             m_view->SetFilterOrders();
         const qint64 page = boxValue(m_view ? m_view->CurrentPageText() : QStringLiteral("0"),
-                                     QStringLiteral("номер страницы"));
+                                     QCoreApplication::translate("QiraFileList", "номер страницы"));
         if (page < 0)
-            throw EConvertError(QStringLiteral("Номер страницы не может быть отрицательным: %1").arg(page));
+            throw EConvertError(QCoreApplication::translate("QiraFileList",
+                                                            "Номер страницы не может быть отрицательным: %1")
+                                    .arg(page));
         const qint64 rows = RowsPerPage();
         FilterQira.CurrentPage = page;
         FilterQira.KolRows = rows;
@@ -94,16 +99,21 @@ void TdmQiraClientDatas::GetFiles(bool IsRecursive)
         m_lastListJson = filter;
         showFilePage(*iqFiles, sp.ParamByName(ZxReturnValueName).AsBytes(), FilterQira.IsPreview, remembered);
     } catch (const EZxError &error) {
-        QiraError(QStringLiteral("Получение файлов"), ZxErrorText(error, QStringLiteral("GetFiles"), ZxPhrase::RemoteCall));
+        QiraError(QCoreApplication::translate("QiraFileList", "Получение файлов"),
+                  ZxErrorText(error, QStringLiteral("GetFiles"), ZxPhrase::RemoteCall));
     }
 }
 
 qint64 TdmQiraClientDatas::RowsPerPage() const
 {
-    const qint64 rows = boxValue(m_view ? m_view->KolRowsText() : QStringLiteral("50"), QStringLiteral("строк на странице"));
+    const qint64 rows = boxValue(m_view ? m_view->KolRowsText() : QStringLiteral("50"),
+                                 QCoreApplication::translate("QiraFileList", "строк на странице"));
     // 0 rows per page would leave the last page undefined.
     if (rows < 1 || rows > MaxKolRows)
-        throw EConvertError(QStringLiteral("Строк на странице должно быть от 1 до %1, а не %2").arg(MaxKolRows).arg(rows));
+        throw EConvertError(QCoreApplication::translate("QiraFileList",
+                                                        "Строк на странице должно быть от 1 до %1, а не %2")
+                                .arg(MaxKolRows)
+                                .arg(rows));
     return rows;
 }
 
@@ -112,7 +122,7 @@ qint64 TdmQiraClientDatas::GetKolRows()
     try {
         return CountRows(FilterQira);
     } catch (const EZxError &error) {
-        QiraError(QStringLiteral("Получение количества строк"),
+        QiraError(QCoreApplication::translate("QiraFileList", "Получение количества строк"),
                   ZxErrorText(error, QStringLiteral("GetKolRows"), ZxPhrase::RemoteCall));
         return 0;
     }
@@ -145,7 +155,7 @@ void TdmQiraClientDatas::RefreshFileTable()
         if (m_view)
             m_view->StartGetTable();
     } catch (const EZxError &error) {
-        QiraError(QStringLiteral("Обновление таблицы файлов"),
+        QiraError(QCoreApplication::translate("QiraFileList", "Обновление таблицы файлов"),
                   ZxErrorText(error, QStringLiteral("RefreshFileTable"), ZxPhrase::LocalStep));
     }
 }
@@ -182,7 +192,7 @@ bool TdmQiraClientDatas::GetFileList(const QString &FileID, const QString &TreeI
         LoadFileList(FileID, TreeID, CurPage, KolRowsInp, IsRecursive);
         return true;
     } catch (const EZxError &error) {
-        QiraError(QStringLiteral("Получение списка файлов"),
+        QiraError(QCoreApplication::translate("QiraFileList", "Получение списка файлов"),
                   ZxErrorText(error, QStringLiteral("GetFileList"), ZxPhrase::RemoteCall));
         return false;
     }
@@ -221,10 +231,11 @@ void TdmQiraClientDatas::setupFileList()
         const QString branch = m_view ? m_view->SelectedTreeID() : QString();
         // A new file belongs to a branch; with none selected there is nowhere to put it.
         if (ZxTrim(branch).isEmpty()) {
-            ErrorBox(QStringLiteral("Не выбрана ветвь для нового файла!"));
+            ErrorBox(QCoreApplication::translate("QiraFileList", "Не выбрана ветвь для нового файла!"));
             throw EAbort();
         }
-        refuseWithoutWrite(GetTreeRight(branch), QStringLiteral("У Вас нет прав вставки в этот раздел!"));
+        refuseWithoutWrite(GetTreeRight(branch),
+                           QCoreApplication::translate("QiraFileList", "У Вас нет прав вставки в этот раздел!"));
     };
     iqFiles->OnNewRecord = [this](TZxDataset &files) {
         files.FieldByName(FileIdField).SetValue(NewID());
@@ -233,11 +244,11 @@ void TdmQiraClientDatas::setupFileList()
     };
     iqFiles->BeforeEdit = [this](TZxDataset &files) {
         refuseWithoutWrite(GetTreeRight(files.FieldByName(QStringLiteral("treeid")).AsString()),
-                           QStringLiteral("У Вас нет прав редактирования этого файла!"));
+                           QCoreApplication::translate("QiraFileList", "У Вас нет прав редактирования этого файла!"));
     };
     iqFiles->BeforeDelete = [this](TZxDataset &files) {
         refuseWithoutWrite(GetTreeRight(files.FieldByName(QStringLiteral("treeid")).AsString()),
-                           QStringLiteral("У Вас нет прав удаления этого файла!"));
+                           QCoreApplication::translate("QiraFileList", "У Вас нет прав удаления этого файла!"));
     };
     iqFiles->BeforePost = [](TZxDataset &files) { StampOnUpdate(files); };
     iqFiles->AfterPost = [this](TZxDataset &) { SaveFiles(); };

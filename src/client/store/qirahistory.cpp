@@ -17,6 +17,7 @@
 #include "zxstoredproc.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -30,7 +31,8 @@ void TdmQiraClientDatas::ShowHostory(const QString &FileIDInp)
         // The window frees itself once its modal run has returned.
         window.release()->exec();
     } catch (const EZxError &error) {
-        QiraError(QStringLiteral("Показать историю"), ZxErrorText(error, QStringLiteral("ShowHostory"), ZxPhrase::LocalStep));
+        QiraError(QCoreApplication::translate("QiraHistory", "Показать историю"),
+                  ZxErrorText(error, QStringLiteral("ShowHostory"), ZxPhrase::LocalStep));
     }
 }
 
@@ -54,7 +56,8 @@ bool TdmQiraClientDatas::GetHistoryFile(const QString &FileNameInp, const QStrin
         sp.ExecProc();
         size = TextToInt64(ZxTrim(sp.ParamByName(QStringLiteral("FileSize")).AsString()));
     } catch (const EZxError &error) {
-        QiraError(QStringLiteral("Копирование файла"), ZxErrorText(error, QStringLiteral("GetHistoryFile"), ZxPhrase::RemoteRun));
+        QiraError(QCoreApplication::translate("QiraHistory", "Копирование файла"),
+                  ZxErrorText(error, QStringLiteral("GetHistoryFile"), ZxPhrase::RemoteRun));
         return false;
     }
     return fetchRanges(FileNameInp, source, size, IsHideProgress, QStringLiteral("GetHistoryFile"));
@@ -63,13 +66,14 @@ bool TdmQiraClientDatas::GetHistoryFile(const QString &FileNameInp, const QStrin
 bool TdmQiraClientDatas::SaveVersionAs(const QString &FileID, const QString &HistID)
 {
     if (ZxTrim(HistID).isEmpty()) {
-        ErrorBox(QStringLiteral("Не выбрана версия файла! (SaveVersionAs)"));
+        ErrorBox(QCoreApplication::translate("QiraHistory", "Не выбрана версия файла! (SaveVersionAs)"));
         return false;
     }
     // The file's own name is the one offered; the server's name may hold branch folders.
     const QString clientName = GetClientName(FileID);
     const QString suggested = clientName.section(u'\\', -1).section(u'/', -1);
-    const QString path = TSaveFileDialog::Execute(QStringLiteral("Сохранить версию как"), suggested);
+    const QString path =
+        TSaveFileDialog::Execute(QCoreApplication::translate("QiraHistory", "Сохранить версию как"), suggested);
     if (path.isEmpty())
         return false;
     return GetHistoryFile(path, HistID, true);
@@ -77,9 +81,9 @@ bool TdmQiraClientDatas::SaveVersionAs(const QString &FileID, const QString &His
 
 bool TdmQiraClientDatas::RestoreVersion(const QString &FileID, const QString &HistID)
 {
-    const QString title = QStringLiteral("Восстановление версии");
+    const QString title = QCoreApplication::translate("QiraHistory", "Восстановление версии");
     if (ZxTrim(HistID).isEmpty()) {
-        ErrorBox(QStringLiteral("Не выбрана версия файла! (RestoreVersion)"));
+        ErrorBox(QCoreApplication::translate("QiraHistory", "Не выбрана версия файла! (RestoreVersion)"));
         return false;
     }
     const QString fileId = lockRow(QStringLiteral("RestoreVersion"), title, FileID, true);
@@ -88,20 +92,25 @@ bool TdmQiraClientDatas::RestoreVersion(const QString &FileID, const QString &Hi
     const QString holder = ZxTrim(dmDCFileLists->iqData->FieldByName(QStringLiteral("working_user")).AsString());
     const QString login = Tzxroot::Instance()->Sess.Login;
     if (!holder.isEmpty() && holder != login) {
-        ErrorBox(QStringLiteral("Данный файл взят в работу другим пользователем (") + holder
-                 + QStringLiteral(")! Версию можно восстановить, когда файл будет освобожден."));
+        ErrorBox(QCoreApplication::translate("QiraHistory", "Данный файл взят в работу другим пользователем (%1)! "
+                                                            "Версию можно восстановить, когда файл будет освобожден.")
+                     .arg(holder));
         return false;
     }
-    QString question = QStringLiteral("Содержимое выбранной версии будет сохранено на сервере как новая версия файла.");
+    QString question = QCoreApplication::translate(
+        "QiraHistory", "Содержимое выбранной версии будет сохранено на сервере как новая версия файла.");
     if (holder == login)
-        question += QStringLiteral("\rФайл взят Вами в работу: после восстановления он будет освобожден, а несохраненные "
-                                   "изменения останутся только в локальной копии.");
-    question += QStringLiteral("\rВосстановить эту версию ?");
-    if (OkCancelBox(QStringLiteral("Восстановить эту версию"), question) != IdOk)
+        question += u'\r'
+                    + QCoreApplication::translate("QiraHistory",
+                                                  "Файл взят Вами в работу: после восстановления он будет освобожден, "
+                                                  "а несохраненные изменения останутся только в локальной копии.");
+    question += u'\r' + QCoreApplication::translate("QiraHistory", "Восстановить эту версию ?");
+    if (OkCancelBox(QCoreApplication::translate("QiraHistory", "Восстановить эту версию"), question) != IdOk)
         return false;
     const QTemporaryDir scratch;
     if (!scratch.isValid()) {
-        QiraError(title, QStringLiteral("Не удается создать временную папку: ") + scratch.errorString());
+        QiraError(title, QCoreApplication::translate("QiraHistory", "Не удается создать временную папку: %1")
+                             .arg(scratch.errorString()));
         return false;
     }
     const QString copy = scratch.filePath(QStringLiteral("version"));
@@ -135,7 +144,7 @@ bool TdmQiraClientDatas::RestoreVersion(const QString &FileID, const QString &Hi
 void TdmQiraClientDatas::CreatePreview(const QString &FileID)
 {
     if (ZxTrim(FileID).isEmpty()) {
-        ErrorBox(QStringLiteral("Не выбран файл! (CreatePreview)"));
+        ErrorBox(QCoreApplication::translate("QiraHistory", "Не выбран файл! (CreatePreview)"));
         return;
     }
     try {
@@ -143,7 +152,8 @@ void TdmQiraClientDatas::CreatePreview(const QString &FileID)
         sp.AddParam(QStringLiteral("FileID"), TZxParamType::String).SetString(FileID);
         sp.ExecProc();
     } catch (const EZxError &error) {
-        QiraError(QStringLiteral("Создание миниатюры"), ZxErrorText(error, QStringLiteral("CreatePreview"), ZxPhrase::Thumbnail));
+        QiraError(QCoreApplication::translate("QiraHistory", "Создание миниатюры"),
+                  ZxErrorText(error, QStringLiteral("CreatePreview"), ZxPhrase::Thumbnail));
     }
 }
 
@@ -151,7 +161,7 @@ void TdmQiraClientDatas::CreatePreviewAll(bool IsRecursive)
 {
     TQiraBranchWalk walk;
     walk.Name = QStringLiteral("CreatePreviewAll");
-    walk.ErrorTitle = QStringLiteral("Создание миниатюр ветви");
+    walk.ErrorTitle = QCoreApplication::translate("QiraHistory", "Создание миниатюр ветви");
     walk.ClearsErrors = true;
     walk.RefreshAtEnd = true;
     WalkBranch(walk, IsRecursive, [this](const QString &fileId) { CreatePreview(fileId); });

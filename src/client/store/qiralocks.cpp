@@ -10,6 +10,8 @@
 #include "zxmess.h"
 #include "zxroot.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString FileIdField = QStringLiteral("fileid");
@@ -52,7 +54,7 @@ QString TdmQiraClientDatas::lockRow(const QString &Operation, const QString &Tit
     QString branch;
     if (fileId.isEmpty()) {
         if (iqFiles->IsEmpty()) {
-            ErrorBox(QStringLiteral("Не выбран файл! (") + Operation + u')');
+            ErrorBox(QCoreApplication::translate("QiraLocks", "Не выбран файл! (%1)").arg(Operation));
             return {};
         }
         fileId = ZxTrim(currentText(*iqFiles, FileIdField));
@@ -64,7 +66,8 @@ QString TdmQiraClientDatas::lockRow(const QString &Operation, const QString &Tit
     const auto mayWrite = [&](const QString &treeId) {
         if (GetTreeRight(treeId).WFile)
             return true;
-        const QString refusal = QStringLiteral("У Вас нет прав редактирования этого файла!");
+        const QString refusal =
+            QCoreApplication::translate("QiraLocks", "У Вас нет прав редактирования этого файла!");
         // A walk goes on with the next file; a box for every file would hold it up.
         if (IsGetData)
             ErrorBox(refusal);
@@ -81,7 +84,8 @@ QString TdmQiraClientDatas::lockRow(const QString &Operation, const QString &Tit
             return {};
     }
     if (!fileRows.FindField(FileIdField) || !fileRows.Locate(FileIdField, fileId)) {
-        QiraError(Title, QStringLiteral("Файл ") + fileId + QStringLiteral(" не найден на сервере! Операция отменена."));
+        QiraError(Title, QCoreApplication::translate("QiraLocks", "Файл %1 не найден на сервере! Операция отменена.")
+                             .arg(fileId));
         return {};
     }
     if (branch.isEmpty() && !mayWrite(currentText(fileRows, TreeIdField)))
@@ -102,14 +106,15 @@ void TdmQiraClientDatas::setHolder(bool take)
 
 void TdmQiraClientDatas::GetWork(const QString &FileIDInp, bool IsOpen, bool IsGetData)
 {
-    const QString title = QStringLiteral("Взять в работу файл");
+    const QString title = QCoreApplication::translate("QiraLocks", "Взять в работу файл");
     const QString fileId = lockRow(QStringLiteral("GetWork"), title, FileIDInp, IsGetData);
     if (fileId.isEmpty())
         return;
     TZxDataset &row = *dmDCFileLists->iqData;
     const QString holder = currentText(row, HolderField);
     if (!holder.isEmpty() && holder != signedInLogin()) {
-        QiraError(title, QStringLiteral("Внимание! Файл уже взят на работу пользователем ") + ZxTrim(holder) + u'!');
+        QiraError(title, QCoreApplication::translate("QiraLocks", "Внимание! Файл уже взят на работу пользователем %1!")
+                             .arg(ZxTrim(holder)));
         return;
     }
     const bool take = holder != signedInLogin();
@@ -130,18 +135,21 @@ void TdmQiraClientDatas::GetWork(const QString &FileIDInp, bool IsOpen, bool IsG
 
 void TdmQiraClientDatas::CheckInFile(const QString &FileIDInp, bool /*IsOpen*/, bool IsGetData)
 {
-    const QString title = QStringLiteral("Сохранение файла");
+    const QString title = QCoreApplication::translate("QiraLocks", "Сохранение файла");
     const QString fileId = lockRow(QStringLiteral("CheckInFile"), title, FileIDInp, IsGetData);
     if (fileId.isEmpty())
         return;
     const QString holder = ZxTrim(currentText(*dmDCFileLists->iqData, HolderField));
     if (holder.isEmpty()) {
-        QiraError(title, QStringLiteral("Выбранный файл не был взят в работу! Операция отменена."));
+        QiraError(title,
+                  QCoreApplication::translate("QiraLocks", "Выбранный файл не был взят в работу! Операция отменена."));
         return;
     }
     if (holder != signedInLogin()) {
-        QiraError(title, QStringLiteral("Данный файл взят работу другим пользователем (") + holder
-                             + QStringLiteral(")! Операция отменена."));
+        QiraError(title,
+                  QCoreApplication::translate("QiraLocks", "Данный файл взят работу другим пользователем (%1)! "
+                                                           "Операция отменена.")
+                      .arg(holder));
         return;
     }
     // A local copy that is missing or cannot be read is this file's problem: it is
@@ -158,32 +166,39 @@ void TdmQiraClientDatas::CheckInFile(const QString &FileIDInp, bool /*IsOpen*/, 
 
 void TdmQiraClientDatas::CancelGetWork(const QString &FileIDInp, bool /*IsOpen*/, bool IsGetData)
 {
-    const QString fileId = lockRow(QStringLiteral("CancelGetWork"), QStringLiteral("Отмена сохранения"), FileIDInp,
-                                   IsGetData, [] {
-                                       return OkCancelBox(QStringLiteral("Отмена изменений"),
-                                                          QStringLiteral("Вы уверены, что хотите отменить изменения файла ?"))
-                                              == IdOk;
-                                   });
+    const QString fileId =
+        lockRow(QStringLiteral("CancelGetWork"), QCoreApplication::translate("QiraLocks", "Отмена сохранения"),
+                FileIDInp, IsGetData, [] {
+                    return OkCancelBox(QCoreApplication::translate("QiraLocks", "Отмена изменений"),
+                                       QCoreApplication::translate("QiraLocks",
+                                                                   "Вы уверены, что хотите отменить изменения файла ?"))
+                           == IdOk;
+                });
     if (fileId.isEmpty())
         return;
     TZxDataset &row = *dmDCFileLists->iqData;
     const QString holder = ZxTrim(currentText(row, HolderField));
     if (holder != signedInLogin()) {
         if (!Tzxroot::Instance()->IsAdmin()) {
-            QiraError(QStringLiteral("Отмена сохранения"), QStringLiteral("Данный файл взят в работу другим пользователем (")
-                                                                + holder + QStringLiteral(")! Операция отменена."));
+            QiraError(QCoreApplication::translate("QiraLocks", "Отмена сохранения"),
+                      QCoreApplication::translate("QiraLocks", "Данный файл взят в работу другим пользователем (%1)! "
+                                                               "Операция отменена.")
+                          .arg(holder));
             return;
         }
-        const QString question = QStringLiteral("Данный файл взят в работу другим пользователем (") + holder
-                                 + QStringLiteral(").\r\rКак администратор системы, Вы можете отменить занятость файла.\r\r"
-                                                  "Вы уверены, что хотите отменить изменения ?");
-        if (OkCancelBox(QStringLiteral("Файл занят другим пользователем"), question) != IdOk)
+        const QString question =
+            QCoreApplication::translate("QiraLocks",
+                                        "Данный файл взят в работу другим пользователем (%1).\r\r"
+                                        "Как администратор системы, Вы можете отменить занятость файла.\r\r"
+                                        "Вы уверены, что хотите отменить изменения ?")
+                .arg(holder);
+        if (OkCancelBox(QCoreApplication::translate("QiraLocks", "Файл занят другим пользователем"), question) != IdOk)
             return;
     }
     try {
         setHolder(false);
     } catch (const EZxError &error) {
-        QiraError(QStringLiteral("Отмена изменений"),
+        QiraError(QCoreApplication::translate("QiraLocks", "Отмена изменений"),
                   ZxErrorText(error, QStringLiteral("CancelGetWork"), ZxPhrase::RemoteCall));
     }
     if (IsGetData)
@@ -192,20 +207,23 @@ void TdmQiraClientDatas::CancelGetWork(const QString &FileIDInp, bool /*IsOpen*/
 
 void TdmQiraClientDatas::GetWorkTree(bool IsRecursive)
 {
-    WalkBranch(lockWalk(QStringLiteral("GetWorkTree"), QStringLiteral("Взять в работу файлы ветви")), IsRecursive,
+    const QString title = QCoreApplication::translate("QiraLocks", "Взять в работу файлы ветви");
+    WalkBranch(lockWalk(QStringLiteral("GetWorkTree"), title), IsRecursive,
                [this](const QString &fileId) { GetWork(fileId, false, false); });
 }
 
 void TdmQiraClientDatas::CheckinTree(bool IsRecursive)
 {
-    WalkBranch(lockWalk(QStringLiteral("CheckinTree"), QStringLiteral("Сохранение изменений ветви")), IsRecursive,
+    const QString title = QCoreApplication::translate("QiraLocks", "Сохранение изменений ветви");
+    WalkBranch(lockWalk(QStringLiteral("CheckinTree"), title), IsRecursive,
                [this](const QString &fileId) { CheckInFile(fileId, false, false); });
 }
 
 void TdmQiraClientDatas::CancelTree(bool IsRecursive)
 {
-    TQiraBranchWalk walk = lockWalk(QStringLiteral("CancelTree"), QStringLiteral("Отмена изменений в ветви"));
-    walk.ConfirmCaption = QStringLiteral("Отмена изменений");
-    walk.ConfirmText = QStringLiteral("Вы уверены, что хотите отменить изменения файла ?");
+    TQiraBranchWalk walk =
+        lockWalk(QStringLiteral("CancelTree"), QCoreApplication::translate("QiraLocks", "Отмена изменений в ветви"));
+    walk.ConfirmCaption = QCoreApplication::translate("QiraLocks", "Отмена изменений");
+    walk.ConfirmText = QCoreApplication::translate("QiraLocks", "Вы уверены, что хотите отменить изменения файла ?");
     WalkBranch(walk, IsRecursive, [this](const QString &fileId) { CancelGetWork(fileId, false, false); });
 }

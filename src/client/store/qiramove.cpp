@@ -8,6 +8,8 @@
 #include "zxerror.h"
 #include "zxmess.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString FileIdField = QStringLiteral("fileid");
@@ -24,18 +26,18 @@ bool isRefusal(const EZxError &error)
 
 int TdmQiraClientDatas::MoveFiles(const QStringList &FileIDs, const QString &TargetTreeID)
 {
-    const QString title = QStringLiteral("Перемещение файла");
+    const QString title = QCoreApplication::translate("QiraMove", "Перемещение файла");
     const QString target = ZxTrim(TargetTreeID);
     if (FileIDs.isEmpty()) {
-        ErrorBox(QStringLiteral("Не выбран файл! (MoveFiles)"));
+        ErrorBox(QCoreApplication::translate("QiraMove", "Не выбран файл! (MoveFiles)"));
         return 0;
     }
     if (target.isEmpty()) {
-        ErrorBox(QStringLiteral("Не выбрана ветвь! (MoveFiles)"));
+        ErrorBox(QCoreApplication::translate("QiraMove", "Не выбрана ветвь! (MoveFiles)"));
         return 0;
     }
     if (!GetTreeRight(target).WFile) {
-        ErrorBox(QStringLiteral("У Вас нет прав добавления файлов в эту ветвь!"));
+        ErrorBox(QCoreApplication::translate("QiraMove", "У Вас нет прав добавления файлов в эту ветвь!"));
         return 0;
     }
     TZxDataset &row = *dmDCFileLists->iqData;
@@ -45,7 +47,7 @@ int TdmQiraClientDatas::MoveFiles(const QStringList &FileIDs, const QString &Tar
         try {
             LoadFileList(fileId, QString(), -1, 0, false);
             if (row.IsEmpty() || row.FieldByName(FileIdField).AsString() != fileId) {
-                AddError(title, QStringLiteral("Файл не найден: ") + fileId);
+                AddError(title, QCoreApplication::translate("QiraMove", "Файл не найден: %1").arg(fileId));
                 continue;
             }
             name = row.FieldByName(QStringLiteral("filename")).AsString();

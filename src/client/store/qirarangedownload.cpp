@@ -7,6 +7,7 @@
 #include "zxremoteerror.h"
 #include "zxstoredproc.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 
 bool TQiraRangeDownload::Run(QIODevice &file, const QString &fileName, qint64 size, TQiraEventPump &pump,
@@ -36,12 +37,14 @@ bool TQiraRangeDownload::Run(QIODevice &file, const QString &fileName, qint64 si
         if (i == first)
             session = Connection->OpenCount();
         else if (Connection->OpenCount() != session)
-            throw ERemoteConnectionError(QStringLiteral("Соединение с сервером было восстановлено во время "
-                                                        "получения файла; файл не получен, повторите"));
+            throw ERemoteConnectionError(
+                QCoreApplication::translate("QiraRangeDownload", "Соединение с сервером было восстановлено во время "
+                                                                 "получения файла; файл не получен, повторите"));
         const QByteArray bytes = sp.ParamByName(ZxReturnValueName).AsBytes();
         // Never more than was asked for: a server cannot make the file grow past its size.
         if (bytes.size() > to - from + 1)
-            throw ERemoteProtocolError(QStringLiteral("Сервер прислал %1 байт вместо не более %2 (позиции %3–%4)")
+            throw ERemoteProtocolError(QCoreApplication::translate(
+                                           "QiraRangeDownload", "Сервер прислал %1 байт вместо не более %2 (позиции %3–%4)")
                                            .arg(bytes.size())
                                            .arg(to - from + 1)
                                            .arg(from)
@@ -50,7 +53,8 @@ bool TQiraRangeDownload::Run(QIODevice &file, const QString &fileName, qint64 si
             const qint64 count = qMin(Piece, qint64(bytes.size()) - written);
             if (file.write(bytes.constData() + written, count) != count) {
                 const EInOutError error(
-                    QStringLiteral("Ошибка записи файла \"%1\": %2").arg(fileName, file.errorString()));
+                    QCoreApplication::translate("QiraRangeDownload", "Ошибка записи файла \"%1\": %2")
+                        .arg(fileName, file.errorString()));
                 ShowMessage(error.className() + QStringLiteral(": ") + error.message());
                 return false;
             }

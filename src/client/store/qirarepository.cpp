@@ -11,12 +11,13 @@
 #include "zxmess.h"
 #include "zxstoredproc.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
-const QString NoFileMessage = QStringLiteral("Не выбран файл! (OpenFileQira)");
+QString noFileMessage() { return QCoreApplication::translate("QiraRepository", "Не выбран файл! (OpenFileQira)"); }
 
 } // namespace
 
@@ -43,12 +44,14 @@ QString TdmQiraClientDatas::fileQueryText(const QString &method, const QString &
 QString TdmQiraClientDatas::GetClientName(const QString &FileID)
 {
     return fileQueryText(QStringLiteral("GetClientFileName"), FileID,
-                         QStringLiteral("Получение пользовательского названия файла"), QStringLiteral("GetClientName"));
+                         QCoreApplication::translate("QiraRepository", "Получение пользовательского названия файла"),
+                         QStringLiteral("GetClientName"));
 }
 
 QString TdmQiraClientDatas::GetServerName(const QString &FileID, bool IsExcept)
 {
-    return fileQueryText(QStringLiteral("GetServerFileName"), FileID, QStringLiteral("Получение названия файла на сервере"),
+    return fileQueryText(QStringLiteral("GetServerFileName"), FileID,
+                         QCoreApplication::translate("QiraRepository", "Получение названия файла на сервере"),
                          QStringLiteral("GetServerName"), [IsExcept](TZxStoredProc &sp) {
                              sp.AddParam(QStringLiteral("IsExcept"), TZxParamType::Boolean).SetBoolean(IsExcept);
                          });
@@ -56,7 +59,8 @@ QString TdmQiraClientDatas::GetServerName(const QString &FileID, bool IsExcept)
 
 QString TdmQiraClientDatas::GetSizeFileServer(const QString &FileID)
 {
-    return fileQueryText(QStringLiteral("GetFileSizeServer"), FileID, QStringLiteral("Получение размера файла на сервере"),
+    return fileQueryText(QStringLiteral("GetFileSizeServer"), FileID,
+                         QCoreApplication::translate("QiraRepository", "Получение размера файла на сервере"),
                          QStringLiteral("GetSizeFileServer"));
 }
 
@@ -71,7 +75,7 @@ QString TdmQiraClientDatas::GetLocalFileName(const QString &FileID)
     try {
         return QiraLocalPath(repository(), clientName);
     } catch (const EZxError &error) {
-        QiraError(QStringLiteral("Получение локального имени файла"),
+        QiraError(QCoreApplication::translate("QiraRepository", "Получение локального имени файла"),
                   ZxErrorText(error, QStringLiteral("GetLocalFileName"), ZxPhrase::FileOpen));
         return {};
     }
@@ -79,7 +83,7 @@ QString TdmQiraClientDatas::GetLocalFileName(const QString &FileID)
 
 void TdmQiraClientDatas::RequestRootDir()
 {
-    ErrorBox(QStringLiteral("Не указан каталог для локального хранилища файлов!"));
+    ErrorBox(QCoreApplication::translate("QiraRepository", "Не указан каталог для локального хранилища файлов!"));
     if (m_view)
         m_view->ShowRepositorySettings();
 }
@@ -87,7 +91,7 @@ void TdmQiraClientDatas::RequestRootDir()
 bool TdmQiraClientDatas::readyForLocalFile(const QString &FileID)
 {
     if (ZxTrim(FileID).isEmpty()) {
-        ErrorBox(NoFileMessage);
+        ErrorBox(noFileMessage());
         return false;
     }
     if (repository().isEmpty()) {
@@ -115,7 +119,8 @@ void TdmQiraClientDatas::OpenFileQira(const QString &FileID, bool IsOpen, bool I
         const qint64 serverSize = TextToInt64(sizeText);
         const QString folder = QFileInfo(localPath).absolutePath();
         if (!QDir().mkpath(folder))
-            throw EInOutError(QStringLiteral("Не удается создать папку \"%1\"").arg(folder));
+            throw EInOutError(
+                QCoreApplication::translate("QiraRepository", "Не удается создать папку \"%1\"").arg(folder));
         const bool current = FileSizeOf(localPath) == serverSize;
         // A failed fetch has been reported; what is at the path is not the server's file.
         if (!current && !GetBigFile(localPath, FileID, serverSize, IsHideProgress, version))
@@ -123,7 +128,8 @@ void TdmQiraClientDatas::OpenFileQira(const QString &FileID, bool IsOpen, bool I
         if (IsOpen)
             RunFile(localPath);
     } catch (const EZxError &error) {
-        QiraError(QStringLiteral("Открыть файл"), ZxErrorText(error, QStringLiteral("OpenFileQira"), ZxPhrase::FileOpen));
+        QiraError(QCoreApplication::translate("QiraRepository", "Открыть файл"),
+                  ZxErrorText(error, QStringLiteral("OpenFileQira"), ZxPhrase::FileOpen));
     }
 }
 
@@ -146,9 +152,11 @@ void TdmQiraClientDatas::RunFile(const QString &FileName)
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString ext = dot < 0 ? QString() : ZxTrim(name.mid(dot)).toLower();
     if (ext == QStringLiteral(".com") || ext == QStringLiteral(".exe")) {
-        const int answer = OkCancelBox(QStringLiteral("Запуск программы"),
-                                       QStringLiteral("Данный файл является программой.\rПрограмма может нанести вред Вашему компьютеру.\r"
-                                                      "Не запускайте, которые не уверены, что безопасны для запуска.\rЗапустить программу ?"));
+        const int answer = OkCancelBox(
+            QCoreApplication::translate("QiraRepository", "Запуск программы"),
+            QCoreApplication::translate("QiraRepository",
+                                        "Данный файл является программой.\rПрограмма может нанести вред Вашему компьютеру.\r"
+                                        "Не запускайте, которые не уверены, что безопасны для запуска.\rЗапустить программу ?"));
         if (answer != IdOk)
             return;
     }

@@ -10,6 +10,7 @@
 #include "zxmess.h"
 #include "zxstoredproc.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace {
@@ -29,7 +30,7 @@ TQiraSearch::TQiraSearch(TdmQiraClientDatas &data, TKind kind, const QString &sc
 bool TQiraSearch::Search(const QString &Text)
 {
     if (ZxTrim(Text).isEmpty()) {
-        ErrorBox(QStringLiteral("Введите часть названия для поиска."));
+        ErrorBox(QCoreApplication::translate("QiraSearch", "Введите часть названия для поиска."));
         return false;
     }
     const bool files = m_kind == TKind::Files;
@@ -49,8 +50,10 @@ bool TQiraSearch::Search(const QString &Text)
 QString TQiraSearch::Summary() const
 {
     if (m_truncated)
-        return QStringLiteral("Показаны первые %1 найденных. Уточните название, чтобы увидеть остальные.").arg(MaxFound);
-    return QStringLiteral("Найдено: %1").arg(m_found.size());
+        return QCoreApplication::translate("QiraSearch", "Показаны первые %1 найденных. Уточните название, чтобы "
+                                                         "увидеть остальные.")
+            .arg(MaxFound);
+    return QCoreApplication::translate("QiraSearch", "Найдено: %1").arg(m_found.size());
 }
 
 QList<TQiraFound> TQiraSearch::FindFiles(const QString &Text, bool &truncated)

@@ -13,6 +13,7 @@
 #include "zxremoteerror.h"
 #include "zxstoredproc.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -32,15 +33,27 @@ qint64 chunkCount(qint64 size, qint64 chunk) { return size > 0 ? (size + chunk -
 void showSended(TQiraClientView *view, qint64 bytes)
 {
     if (view)
-        view->SetProgressSended(QStringLiteral("Передано: ") + TdmQiraClientDatas::MegabyteText(bytes) + QStringLiteral(" Мб"));
+        view->SetProgressSended(QCoreApplication::translate("QiraTransfer", "Передано: %1 Мб")
+                                    .arg(TdmQiraClientDatas::MegabyteText(bytes)));
 }
 
-QString notFound(const QString &path) { return QStringLiteral("Файл не найден! \rИмя файла: ") + path; }
+QString totalSizeText(qint64 bytes)
+{
+    return QCoreApplication::translate("QiraTransfer", "Общий размер: %1 Мб")
+        .arg(TdmQiraClientDatas::MegabyteText(bytes));
+}
+
+QString notFound(const QString &path)
+{
+    return QCoreApplication::translate("QiraTransfer", "Файл не найден! \rИмя файла: %1").arg(path);
+}
 
 QString lengthMismatch(qint64 source, qint64 received)
 {
-    return QStringLiteral("Файл не совпадает по длине с первичным файлом!\rРазмер файла-источника: ")
-           + QString::number(source) + u'\r' + QStringLiteral("Размер полученного файла: ") + QString::number(received);
+    return QCoreApplication::translate("QiraTransfer", "Файл не совпадает по длине с первичным файлом!\r"
+                                                       "Размер файла-источника: %1\rРазмер полученного файла: %2")
+        .arg(source)
+        .arg(received);
 }
 
 // Puts the finished partial file in the target's place in one step; the reason when not.
@@ -90,7 +103,7 @@ bool TdmQiraClientDatas::GetBigFile(const QString &FileNameInp, const QString &F
 bool TdmQiraClientDatas::fetchRanges(const QString &target, const TRangeSource &source, qint64 size,
                                      bool hideProgress, const QString &routine)
 {
-    const QString title = QStringLiteral("Копирование файла");
+    const QString title = QCoreApplication::translate("QiraTransfer", "Копирование файла");
     TQiraEventPump pump;
     bool complete = false;
     if (m_view)
@@ -122,10 +135,11 @@ bool TdmQiraClientDatas::fetchRanges(const QString &target, const TRangeSource &
         }
         const qint64 chunks = chunkCount(size, DownloadChunk);
         if (!file.open(resumable ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly))
-            throw EInOutError(QStringLiteral("Не удается создать файл \"%1\": %2").arg(target, file.errorString()));
+            throw EInOutError(QCoreApplication::translate("QiraTransfer", "Не удается создать файл \"%1\": %2")
+                                  .arg(target, file.errorString()));
         if (m_view) {
             m_view->SetProgressFileName(target);
-            m_view->SetProgressTotalSize(QStringLiteral("Общий размер: ") + MegabyteText(size) + QStringLiteral(" Мб"));
+            m_view->SetProgressTotalSize(totalSizeText(size));
             m_view->SetProgressMax(ProgressMax);
         }
         position(0);
@@ -159,7 +173,9 @@ bool TdmQiraClientDatas::fetchRanges(const QString &target, const TRangeSource &
         } else {
             const QString failure = resumable ? replaceWith(partial, target) : whole.commit() ? QString() : whole.errorString();
             if (!failure.isEmpty())
-                QiraError(title, ZxErrorText(EInOutError(QStringLiteral("Не удается сохранить файл \"%1\": %2").arg(target, failure)),
+                QiraError(title, ZxErrorText(EInOutError(QCoreApplication::translate(
+                                                             "QiraTransfer", "Не удается сохранить файл \"%1\": %2")
+                                                             .arg(target, failure)),
                                              routine, ZxPhrase::FileCopy));
             else if (!QFileInfo::exists(target))
                 QiraError(title, notFound(target));
@@ -185,7 +201,7 @@ bool TdmQiraClientDatas::fetchRanges(const QString &target, const TRangeSource &
 
 bool TdmQiraClientDatas::PutBigFile(const QString &FilenameAtClient, const QString &FileID)
 {
-    const QString checkTitle = QStringLiteral("Отправка файла на сервер");
+    const QString checkTitle = QCoreApplication::translate("QiraTransfer", "Отправка файла на сервер");
     const qint64 size = FileSizeOf(FilenameAtClient);
     if (size < 0) {
         QiraError(checkTitle, notFound(FilenameAtClient));
@@ -201,11 +217,12 @@ bool TdmQiraClientDatas::PutBigFile(const QString &FilenameAtClient, const QStri
         QFile file(FilenameAtClient);
         // Unbuffered: each chunk is read straight into its own buffer.
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            throw EInOutError(QStringLiteral("Не удается открыть файл \"%1\": %2").arg(FilenameAtClient, file.errorString()));
+            throw EInOutError(QCoreApplication::translate("QiraTransfer", "Не удается открыть файл \"%1\": %2")
+                                  .arg(FilenameAtClient, file.errorString()));
         const qint64 chunks = chunkCount(size, UploadChunk);
         if (m_view) {
             m_view->SetProgressFileName(FilenameAtClient);
-            m_view->SetProgressTotalSize(QStringLiteral("Общий размер: ") + MegabyteText(size) + QStringLiteral(" Мб"));
+            m_view->SetProgressTotalSize(totalSizeText(size));
             m_view->SetProgressMax(ProgressMax);
             m_view->SetProgressPosition(0);
         }
@@ -230,7 +247,8 @@ bool TdmQiraClientDatas::PutBigFile(const QString &FilenameAtClient, const QStri
             sp.Close();
             chunk.resize(to - from);
             if (file.read(chunk.data(), chunk.size()) != chunk.size())
-                throw EInOutError(QStringLiteral("Не удается прочитать файл \"%1\" с позиции %2: %3")
+                throw EInOutError(QCoreApplication::translate("QiraTransfer",
+                                                              "Не удается прочитать файл \"%1\" с позиции %2: %3")
                                       .arg(FilenameAtClient)
                                       .arg(from)
                                       .arg(file.errorString()));
@@ -252,7 +270,8 @@ bool TdmQiraClientDatas::PutBigFile(const QString &FilenameAtClient, const QStri
         else
             complete = true;
     } catch (const EZxError &error) {
-        QiraError(QStringLiteral("Отправка файла"), ZxErrorText(error, QStringLiteral("SendBigFile"), ZxPhrase::FileTransfer));
+        QiraError(QCoreApplication::translate("QiraTransfer", "Отправка файла"),
+                  ZxErrorText(error, QStringLiteral("SendBigFile"), ZxPhrase::FileTransfer));
     }
     if (m_view)
         m_view->ShowFileProgress(false);
@@ -263,7 +282,8 @@ bool TdmQiraClientDatas::SendFileToServer(const QString &FileID, const QString &
 {
     const QString path = LocalFile.isEmpty() ? GetLocalFileName(FileID) : LocalFile;
     if (path.isEmpty())
-        throw EInOutError(QStringLiteral("Не определено локальное имя файла %1").arg(FileID));
+        throw EInOutError(
+            QCoreApplication::translate("QiraTransfer", "Не определено локальное имя файла %1").arg(FileID));
     const QString md5 = md5inp.isEmpty() ? FileMD5(path) : md5inp;
     const QString change = GetQiraHistoryJson(UploadHistoryInfo(FileID, md5, FileSizeOf(path)));
     const auto bracket = [this, &change](const char *method) {

@@ -31,11 +31,11 @@ QString stateText(TZxDatasetState state)
 {
     switch (state) {
     case TZxDatasetState::Browse:
-        return QStringLiteral("просмотра");
+        return TZxDataset::tr("просмотра");
     case TZxDatasetState::Edit:
-        return QStringLiteral("редактирования");
+        return TZxDataset::tr("редактирования");
     case TZxDatasetState::Insert:
-        return QStringLiteral("вставки");
+        return TZxDataset::tr("вставки");
     }
     return {};
 }
@@ -47,7 +47,7 @@ void validateDefs(const QList<TZxFieldDef> &defs)
         def.Validate();
         const QString folded = def.Name.toCaseFolded();
         if (names.contains(folded))
-            throw EZxDatasetError(QStringLiteral("Столбец '%1' повторяется").arg(def.Name));
+            throw EZxDatasetError(TZxDataset::tr("Столбец '%1' повторяется").arg(def.Name));
         names.insert(folded);
     }
 }
@@ -64,7 +64,7 @@ TZxDataset::~TZxDataset() = default;
 
 QString TZxDataset::shownName() const
 {
-    return m_tableName.isEmpty() ? QStringLiteral("Набор данных") : QStringLiteral("Набор данных '%1'").arg(m_tableName);
+    return m_tableName.isEmpty() ? tr("Набор данных") : tr("Набор данных '%1'").arg(m_tableName);
 }
 
 // ---- structure ----
@@ -80,7 +80,7 @@ void TZxDataset::SetFields(const QList<TZxFieldDef> &fields)
 TZxField &TZxDataset::Field(int index)
 {
     if (index < 0 || index >= FieldCount())
-        throw EZxDatasetError(QStringLiteral("%1: нет поля с номером %2").arg(shownName()).arg(index));
+        throw EZxDatasetError(tr("%1: нет поля с номером %2").arg(shownName()).arg(index));
     return *m_fields[size_t(index)];
 }
 
@@ -94,7 +94,7 @@ TZxField &TZxDataset::FieldByName(const QString &name)
 {
     if (TZxField *field = FindField(name))
         return *field;
-    throw EZxDatasetError(QStringLiteral("%1: поле '%2' не найдено").arg(shownName(), name));
+    throw EZxDatasetError(tr("%1: поле '%2' не найдено").arg(shownName(), name));
 }
 
 // ---- loading and saving ----
@@ -102,7 +102,7 @@ TZxField &TZxDataset::FieldByName(const QString &name)
 void TZxDataset::replaceContent(const QString &tableName, const QList<TZxFieldDef> &defs, QList<Row> rows)
 {
     if (rows.size() > std::numeric_limits<int>::max())
-        throw EZxDatasetError(QStringLiteral("%1: слишком много строк").arg(shownName()));
+        throw EZxDatasetError(tr("%1: слишком много строк").arg(shownName()));
     const TZxDatasetState oldState = m_state;
     emit aboutToBeReset();
     m_tableName = tableName;
@@ -131,7 +131,7 @@ void TZxDataset::LoadFromImage(const QByteArray &image, const TZxImageLimits &li
     requireFreeHandlers(QStringLiteral("LoadFromImage"));
     TZxImageReader reader(image, limits);
     if (reader.Kind() != TZxImageKind::Image)
-        throw EZxImageError(QStringLiteral("Ожидался образ таблиц, получен поток изменений"));
+        throw EZxImageError(tr("Ожидался образ таблиц, получен поток изменений"));
     bool found = false;
     QString name;
     QList<TZxFieldDef> defs;
@@ -155,11 +155,11 @@ void TZxDataset::LoadFromImage(const QByteArray &image, const TZxImageLimits &li
         }
     }
     if (m_tableName.isEmpty() && tables.size() > 1)
-        throw EZxDatasetError(QStringLiteral("%1: имя таблицы не задано, а в образе их несколько (%2)")
+        throw EZxDatasetError(tr("%1: имя таблицы не задано, а в образе их несколько (%2)")
                                   .arg(shownName(), tables.join(QStringLiteral(", "))));
     if (!found)
-        throw EZxDatasetError(QStringLiteral("В образе нет таблицы '%1' (есть: %2)")
-                                  .arg(m_tableName, tables.isEmpty() ? QStringLiteral("ни одной")
+        throw EZxDatasetError(tr("В образе нет таблицы '%1' (есть: %2)")
+                                  .arg(m_tableName, tables.isEmpty() ? tr("ни одной")
                                                                      : tables.join(QStringLiteral(", "))));
     replaceContent(name, defs, std::move(rows));
     m_fromImage = true;
@@ -169,7 +169,7 @@ void TZxDataset::LoadFromContainer(const TZxDatasetContainer &container)
 {
     if (m_tableName.isEmpty()) {
         if (container.Tables().size() != 1)
-            throw EZxDatasetError(QStringLiteral("%1: имя таблицы не задано, а таблиц в наборе %2")
+            throw EZxDatasetError(tr("%1: имя таблицы не задано, а таблиц в наборе %2")
                                       .arg(shownName())
                                       .arg(container.Tables().size()));
         LoadFromTable(container.Tables().first());
@@ -187,7 +187,7 @@ void TZxDataset::LoadFromTable(const TZxTable &table)
     for (qsizetype r = 0; r < table.Rows.size(); ++r) {
         const QVariantList &source = table.Rows[r];
         if (source.size() != table.Fields.size())
-            throw EZxDatasetError(QStringLiteral("Таблица '%1', строка %2: %3 значений вместо %4")
+            throw EZxDatasetError(tr("Таблица '%1', строка %2: %3 значений вместо %4")
                                       .arg(table.Name)
                                       .arg(r + 1)
                                       .arg(source.size())
@@ -198,7 +198,7 @@ void TZxDataset::LoadFromTable(const TZxTable &table)
             try {
                 row.values.append(table.Fields[c].Coerce(source[c]));
             } catch (const EConvertError &error) {
-                throw EConvertError(QStringLiteral("Таблица '%1', строка %2: %3").arg(table.Name).arg(r + 1).arg(error.message()));
+                throw EConvertError(tr("Таблица '%1', строка %2: %3").arg(table.Name).arg(r + 1).arg(error.message()));
             }
         }
         row.original = row.values;
@@ -209,7 +209,7 @@ void TZxDataset::LoadFromTable(const TZxTable &table)
 
 TZxTable TZxDataset::ToTable() const
 {
-    requireBrowse(QStringLiteral("снимок таблицы"));
+    requireBrowse(tr("снимок таблицы"));
     TZxTable table;
     table.Name = m_tableName;
     table.Fields = m_defs;
@@ -221,7 +221,7 @@ TZxTable TZxDataset::ToTable() const
 
 QByteArray TZxDataset::SaveToImage() const
 {
-    requireBrowse(QStringLiteral("образ таблицы"));
+    requireBrowse(tr("образ таблицы"));
     TZxImageWriter writer(TZxImageKind::Image, 1);
     writer.BeginTable(m_tableName, m_defs, m_rows.size());
     for (const Row &row : m_rows)
@@ -232,7 +232,7 @@ QByteArray TZxDataset::SaveToImage() const
 
 QByteArray TZxDataset::ChangeStream() const
 {
-    requireBrowse(QStringLiteral("поток изменений"));
+    requireBrowse(tr("поток изменений"));
     TZxImageWriter writer(TZxImageKind::Changes, 1);
     writer.BeginTable(m_tableName, m_defs, ChangeCount());
     for (const Row &row : m_deleted)
@@ -252,14 +252,14 @@ QByteArray TZxDataset::ChangeStream() const
 void TZxDataset::requireFreeHandlers(const QString &operation) const
 {
     if (m_handlerDepth > 0)
-        throw EZxDatasetError(QStringLiteral("%1: %2 нельзя выполнять из обработчика события").arg(shownName(), operation));
+        throw EZxDatasetError(tr("%1: %2 нельзя выполнять из обработчика события").arg(shownName(), operation));
 }
 
 void TZxDataset::requireBrowse(const QString &operation) const
 {
     if (m_state != TZxDatasetState::Browse)
-        throw EZxDatasetError(QStringLiteral("%1 в режиме %2: %3 нельзя получить, пока изменение не записано "
-                                             "или не отменено")
+        throw EZxDatasetError(tr("%1 в режиме %2: %3 нельзя получить, пока изменение не записано "
+                                 "или не отменено")
                                   .arg(shownName(), stateText(m_state), operation));
 }
 
@@ -345,13 +345,13 @@ void TZxDataset::MoveTo(int row)
 {
     requireFreeHandlers(QStringLiteral("MoveTo"));
     if (row < 0 || row >= RecordCount())
-        throw EZxDatasetError(QStringLiteral("%1: нет строки %2 (строк %3)").arg(shownName()).arg(row).arg(RecordCount()));
+        throw EZxDatasetError(tr("%1: нет строки %2 (строк %3)").arg(shownName()).arg(row).arg(RecordCount()));
     if (row == m_current)
         return;
     checkBrowseMode();
     // The post's after-handler may have reloaded the rows.
     if (row >= RecordCount())
-        throw EZxDatasetError(QStringLiteral("%1: нет строки %2 (строк %3)").arg(shownName()).arg(row).arg(RecordCount()));
+        throw EZxDatasetError(tr("%1: нет строки %2 (строк %3)").arg(shownName()).arg(row).arg(RecordCount()));
     setCurrent(row);
     m_bof = false;
     m_eof = false;
@@ -396,10 +396,10 @@ void TZxDataset::setCurrentValue(int column, const QVariant &value)
 {
     const TZxFieldDef &def = m_defs[column];
     if (m_state == TZxDatasetState::Browse)
-        throw EZxDatasetError(QStringLiteral("%1 не в режиме редактирования или вставки: поле '%2' изменить нельзя")
+        throw EZxDatasetError(tr("%1 не в режиме редактирования или вставки: поле '%2' изменить нельзя")
                                   .arg(shownName(), def.Name));
     if (def.isReadOnly())
-        throw EZxDatasetError(QStringLiteral("%1: поле '%2' только для чтения").arg(shownName(), def.Name));
+        throw EZxDatasetError(tr("%1: поле '%2' только для чтения").arg(shownName(), def.Name));
     QVariant coerced = def.Coerce(value);
     QVariant &stored = m_rows[m_current].values[column];
     if (stored.isValid() == coerced.isValid() && stored == coerced)
@@ -414,7 +414,7 @@ void TZxDataset::Edit()
     if (m_state != TZxDatasetState::Browse)
         return;
     if (m_rows.isEmpty())
-        throw EZxDatasetError(QStringLiteral("%1 пуст: нечего редактировать").arg(shownName()));
+        throw EZxDatasetError(tr("%1 пуст: нечего редактировать").arg(shownName()));
     runBefore(BeforeEdit);
     m_editBackup = m_rows[m_current].values;
     setState(TZxDatasetState::Edit);
@@ -434,7 +434,7 @@ void TZxDataset::insertRow(bool append)
 {
     requireFreeHandlers(append ? QStringLiteral("Append") : QStringLiteral("Insert"));
     if (m_defs.isEmpty())
-        throw EZxDatasetError(QStringLiteral("%1: нет столбцов, вставлять некуда").arg(shownName()));
+        throw EZxDatasetError(tr("%1: нет столбцов, вставлять некуда").arg(shownName()));
     checkBrowseMode();
     runBefore(BeforeInsert);
     const int position = append || m_current < 0 ? RecordCount() : m_current;
@@ -532,7 +532,7 @@ void TZxDataset::Delete()
         return;
     }
     if (m_rows.isEmpty())
-        throw EZxDatasetError(QStringLiteral("%1 пуст: нечего удалять").arg(shownName()));
+        throw EZxDatasetError(tr("%1 пуст: нечего удалять").arg(shownName()));
     const bool wasEditing = m_state == TZxDatasetState::Edit;
     QVariantList editedValues;
     QVariantList editBackup;
@@ -579,7 +579,7 @@ TZxRowState TZxDataset::UpdateStatus() const
 TZxRowState TZxDataset::RowState(int row) const
 {
     if (row < 0 || row >= RecordCount())
-        throw EZxDatasetError(QStringLiteral("%1: нет строки %2").arg(shownName()).arg(row));
+        throw EZxDatasetError(tr("%1: нет строки %2").arg(shownName()).arg(row));
     return m_rows[row].state;
 }
 
@@ -601,7 +601,7 @@ bool TZxDataset::UpdatesPending() const
 void TZxDataset::MergeChangeLog()
 {
     requireFreeHandlers(QStringLiteral("MergeChangeLog"));
-    requireBrowse(QStringLiteral("слияние журнала изменений"));
+    requireBrowse(tr("слияние журнала изменений"));
     m_deleted.clear();
     for (int i = 0; i < RecordCount(); ++i) {
         Row &row = m_rows[i];
@@ -616,7 +616,7 @@ void TZxDataset::MergeChangeLog()
 void TZxDataset::RevertRecord()
 {
     requireFreeHandlers(QStringLiteral("RevertRecord"));
-    requireBrowse(QStringLiteral("отмена изменения строки"));
+    requireBrowse(tr("отмена изменения строки"));
     if (m_current < 0 || m_rows[m_current].state != TZxRowState::Modified)
         return;
     Row &row = m_rows[m_current];

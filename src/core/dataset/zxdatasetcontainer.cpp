@@ -4,12 +4,14 @@
 #include "zximagereader.h"
 #include "zximagewriter.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 void TZxDatasetContainer::AddTable(TZxTable table)
 {
     if (FindTable(table.Name))
-        throw EZxDatasetError(QStringLiteral("Таблица '%1' уже есть в наборе").arg(table.Name));
+        throw EZxDatasetError(
+            QCoreApplication::translate("TZxDatasetContainer", "Таблица '%1' уже есть в наборе").arg(table.Name));
     m_tables.append(std::move(table));
 }
 
@@ -29,15 +31,17 @@ const TZxTable &TZxDatasetContainer::Table(const QString &name) const
     QStringList names;
     for (const TZxTable &table : m_tables)
         names << table.Name;
-    throw EZxDatasetError(QStringLiteral("В образе нет таблицы '%1' (есть: %2)")
-                              .arg(name, names.isEmpty() ? QStringLiteral("ни одной") : names.join(QStringLiteral(", "))));
+    throw EZxDatasetError(QCoreApplication::translate("TZxDatasetContainer", "В образе нет таблицы '%1' (есть: %2)")
+                              .arg(name, names.isEmpty() ? QCoreApplication::translate("TZxDatasetContainer", "ни одной")
+                                                         : names.join(QStringLiteral(", "))));
 }
 
 TZxDatasetContainer TZxDatasetContainer::FromImage(const QByteArray &image, const TZxImageLimits &limits)
 {
     TZxImageReader reader(image, limits);
     if (reader.Kind() != TZxImageKind::Image)
-        throw EZxImageError(QStringLiteral("Ожидался образ таблиц, получен поток изменений"));
+        throw EZxImageError(
+            QCoreApplication::translate("TZxDatasetContainer", "Ожидался образ таблиц, получен поток изменений"));
     TZxDatasetContainer container;
     while (reader.NextTable()) {
         TZxTable table;

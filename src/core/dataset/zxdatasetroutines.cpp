@@ -4,13 +4,16 @@
 #include "zxdataseterror.h"
 #include "zxroot.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 Tzxroot &root()
 {
     Tzxroot *instance = Tzxroot::Instance();
     if (!instance)
-        throw EZxDatasetError(QStringLiteral("Корень приложения не создан: некому назвать время и пользователя"));
+        throw EZxDatasetError(QCoreApplication::translate(
+            "ZxDatasetRoutines", "Корень приложения не создан: некому назвать время и пользователя"));
     return *instance;
 }
 

@@ -4,6 +4,8 @@
 #include "zxdataseterror.h"
 #include "zxerror.h"
 
+#include <QCoreApplication>
+
 const TZxFieldDef &TZxField::Def() const
 {
     return m_dataset->FieldDefs().at(m_index);
@@ -43,7 +45,8 @@ qint64 TZxField::AsInteger() const
     const qint64 number = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok)
                                                                 : value.toLongLong(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("Поле '%1': '%2' не является целым числом").arg(FieldName(), AsString()));
+        throw EConvertError(QCoreApplication::translate("TZxField", "Поле '%1': '%2' не является целым числом")
+                                .arg(FieldName(), AsString()));
     return number;
 }
 
@@ -55,7 +58,8 @@ double TZxField::AsFloat() const
     bool ok = false;
     const double number = value.toDouble(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("Поле '%1': '%2' не является числом").arg(FieldName(), AsString()));
+        throw EConvertError(QCoreApplication::translate("TZxField", "Поле '%1': '%2' не является числом")
+                                .arg(FieldName(), AsString()));
     return number;
 }
 
@@ -80,7 +84,7 @@ QByteArray TZxField::AsBytes() const
 void TZxField::SetPicture(bool picture)
 {
     if (picture && DataType() != TZxFieldType::Blob)
-        throw EZxDatasetError(QStringLiteral("Поле '%1' типа %2 не может быть картинкой")
+        throw EZxDatasetError(QCoreApplication::translate("TZxField", "Поле '%1' типа %2 не может быть картинкой")
                                   .arg(FieldName(), ZxFieldTypeName(DataType())));
     if (m_picture == picture)
         return;

@@ -3,6 +3,7 @@
 #include "zxdataseterror.h"
 #include "zxerror.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -12,6 +13,12 @@
 #include <optional>
 
 namespace {
+
+// The translation context of the column and value messages.
+class FieldText
+{
+    Q_DECLARE_TR_FUNCTIONS(TZxFieldDef)
+};
 
 TZxFieldDef makeDef(const QString &name, TZxFieldType type, TZxFieldFlags flags)
 {
@@ -24,7 +31,7 @@ TZxFieldDef makeDef(const QString &name, TZxFieldType type, TZxFieldFlags flags)
 
 EConvertError convertError(const TZxFieldDef &def, const QString &what)
 {
-    return EConvertError(QStringLiteral("Поле '%1': %2").arg(def.Name, what));
+    return EConvertError(FieldText::tr("Поле '%1': %2").arg(def.Name, what));
 }
 
 QString shown(const QVariant &value)
@@ -73,7 +80,7 @@ std::optional<qint64> wholeNumber(const TZxFieldDef &def, const QVariant &value)
     if (typeId == QMetaType::ULongLong || typeId == QMetaType::ULong) {
         const qulonglong unsignedValue = value.toULongLong();
         if (unsignedValue > qulonglong(std::numeric_limits<qint64>::max()))
-            throw convertError(def, QStringLiteral("число %1 вне допустимого диапазона").arg(unsignedValue));
+            throw convertError(def, FieldText::tr("число %1 вне допустимого диапазона").arg(unsignedValue));
         return qint64(unsignedValue);
     }
     if (isIntegerKind(typeId) || typeId == QMetaType::Bool)
@@ -81,17 +88,17 @@ std::optional<qint64> wholeNumber(const TZxFieldDef &def, const QVariant &value)
     if (isFloatKind(typeId)) {
         const double number = value.toDouble();
         if (!std::isfinite(number) || std::trunc(number) != number)
-            throw convertError(def, QStringLiteral("%1 не является целым числом").arg(shown(value)));
+            throw convertError(def, FieldText::tr("%1 не является целым числом").arg(shown(value)));
         // 2^63 is exactly representable; anything at or above it does not fit.
         if (number < -9223372036854775808.0 || number >= 9223372036854775808.0)
-            throw convertError(def, QStringLiteral("число %1 вне допустимого диапазона").arg(shown(value)));
+            throw convertError(def, FieldText::tr("число %1 вне допустимого диапазона").arg(shown(value)));
         return qint64(number);
     }
     if (isTextKind(typeId)) {
         bool ok = false;
         const qint64 number = value.toString().trimmed().toLongLong(&ok, 10);
         if (!ok)
-            throw convertError(def, QStringLiteral("%1 не является целым числом").arg(shown(value)));
+            throw convertError(def, FieldText::tr("%1 не является целым числом").arg(shown(value)));
         return number;
     }
     return std::nullopt;
@@ -101,11 +108,11 @@ QVariant coerceInteger(const TZxFieldDef &def, const QVariant &value)
 {
     const std::optional<qint64> number = wholeNumber(def, value);
     if (!number)
-        throw convertError(def, QStringLiteral("%1 нельзя записать в целочисленное поле").arg(shown(value)));
+        throw convertError(def, FieldText::tr("%1 нельзя записать в целочисленное поле").arg(shown(value)));
     if (def.Type == TZxFieldType::Int64)
         return QVariant::fromValue(qlonglong(*number));
     if (*number < std::numeric_limits<qint32>::min() || *number > std::numeric_limits<qint32>::max())
-        throw convertError(def, QStringLiteral("число %1 не помещается в 32 бита").arg(*number));
+        throw convertError(def, FieldText::tr("число %1 не помещается в 32 бита").arg(*number));
     return QVariant::fromValue(int(*number));
 }
 
@@ -120,30 +127,30 @@ QVariant coerceBoolean(const TZxFieldDef &def, const QVariant &value)
             return QVariant::fromValue(true);
         if (text == QStringLiteral("false") || text == QStringLiteral("0"))
             return QVariant::fromValue(false);
-        throw convertError(def, QStringLiteral("%1 не является логическим значением").arg(shown(value)));
+        throw convertError(def, FieldText::tr("%1 не является логическим значением").arg(shown(value)));
     }
     if (isIntegerKind(typeId) || isFloatKind(typeId)) {
         const std::optional<qint64> number = wholeNumber(def, value);
         if (number && (*number == 0 || *number == 1))
             return QVariant::fromValue(*number == 1);
-        throw convertError(def, QStringLiteral("%1 не является логическим значением (0 или 1)").arg(shown(value)));
+        throw convertError(def, FieldText::tr("%1 не является логическим значением (0 или 1)").arg(shown(value)));
     }
-    throw convertError(def, QStringLiteral("%1 нельзя записать в логическое поле").arg(shown(value)));
+    throw convertError(def, FieldText::tr("%1 нельзя записать в логическое поле").arg(shown(value)));
 }
 
 QVariant coerceText(const TZxFieldDef &def, const QVariant &value)
 {
     if (value.typeId() == QMetaType::QByteArray || !value.canConvert<QString>())
-        throw convertError(def, QStringLiteral("%1 нельзя записать в текстовое поле").arg(shown(value)));
+        throw convertError(def, FieldText::tr("%1 нельзя записать в текстовое поле").arg(shown(value)));
     const QString text = value.typeId() == QMetaType::QDateTime
                              ? value.toDateTime().toString(Qt::ISODateWithMs)
                              : value.toString();
     if (def.Size > 0 && text.size() > def.Size)
-        throw convertError(def, QStringLiteral("текст из %1 символов длиннее допустимых %2")
+        throw convertError(def, FieldText::tr("текст из %1 символов длиннее допустимых %2")
                                     .arg(text.size())
                                     .arg(def.Size));
     if (!QStringView(text).isValidUtf16())
-        throw convertError(def, QStringLiteral("текст содержит непарный суррогатный символ"));
+        throw convertError(def, FieldText::tr("текст содержит непарный суррогатный символ"));
     return QVariant::fromValue(text);
 }
 
@@ -156,7 +163,7 @@ QVariant coerceDecimal(const TZxFieldDef &def, const QVariant &value)
     } else if (isFloatKind(typeId)) {
         const double number = value.toDouble();
         if (!std::isfinite(number))
-            throw convertError(def, QStringLiteral("%1 не является конечным числом").arg(shown(value)));
+            throw convertError(def, FieldText::tr("%1 не является конечным числом").arg(shown(value)));
         // The shortest text that reads back as the same double: 0.1 stays "0.1".
         text = QString::number(number, 'g', QLocale::FloatingPointShortest);
     } else if (isIntegerKind(typeId)) {
@@ -164,7 +171,7 @@ QVariant coerceDecimal(const TZxFieldDef &def, const QVariant &value)
                    ? QString::number(value.toULongLong())
                    : QString::number(value.toLongLong());
     } else {
-        throw convertError(def, QStringLiteral("%1 нельзя записать в десятичное поле").arg(shown(value)));
+        throw convertError(def, FieldText::tr("%1 нельзя записать в десятичное поле").arg(shown(value)));
     }
     try {
         return QVariant::fromValue(ZxNormalizeDecimal(text, def.Precision, def.Scale, false));
@@ -218,12 +225,12 @@ QVariant coerceDateTime(const TZxFieldDef &def, const QVariant &value)
         dateTime = parseDateTimeText(value.toString().trimmed());
         break;
     default:
-        throw convertError(def, QStringLiteral("%1 нельзя записать в поле даты и времени").arg(shown(value)));
+        throw convertError(def, FieldText::tr("%1 нельзя записать в поле даты и времени").arg(shown(value)));
     }
     if (!dateTime.isValid())
-        throw convertError(def, QStringLiteral("%1 не является датой и временем").arg(shown(value)));
+        throw convertError(def, FieldText::tr("%1 не является датой и временем").arg(shown(value)));
     if (!inImageRange(dateTime))
-        throw convertError(def, QStringLiteral("дата %1 вне диапазона 0001–9999 годов")
+        throw convertError(def, FieldText::tr("дата %1 вне диапазона 0001–9999 годов")
                                     .arg(dateTime.toString(Qt::ISODate)));
     return QVariant::fromValue(dateTime.timeSpec() == Qt::LocalTime ? dateTime : dateTime.toLocalTime());
 }
@@ -231,7 +238,7 @@ QVariant coerceDateTime(const TZxFieldDef &def, const QVariant &value)
 QVariant coerceBlob(const TZxFieldDef &def, const QVariant &value)
 {
     if (value.typeId() != QMetaType::QByteArray)
-        throw convertError(def, QStringLiteral("%1 нельзя записать в двоичное поле").arg(shown(value)));
+        throw convertError(def, FieldText::tr("%1 нельзя записать в двоичное поле").arg(shown(value)));
     return value;
 }
 
@@ -305,28 +312,28 @@ void TZxFieldDef::Validate() const
 {
     const QString shownName = QStringLiteral("'%1'").arg(Name);
     if (Name.trimmed().isEmpty())
-        throw EZxDatasetError(QStringLiteral("Столбец без имени"));
+        throw EZxDatasetError(FieldText::tr("Столбец без имени"));
     if (!QStringView(Name).isValidUtf16())
-        throw EZxDatasetError(QStringLiteral("Имя столбца %1 содержит непарный суррогатный символ").arg(shownName));
+        throw EZxDatasetError(FieldText::tr("Имя столбца %1 содержит непарный суррогатный символ").arg(shownName));
     const bool isText = Type == TZxFieldType::Text || Type == TZxFieldType::LongText;
     if (isText && (Size < 0 || Size > MaxSize))
-        throw EZxDatasetError(QStringLiteral("Столбец %1: недопустимая длина %2").arg(shownName).arg(Size));
+        throw EZxDatasetError(FieldText::tr("Столбец %1: недопустимая длина %2").arg(shownName).arg(Size));
     if (!isText && Size != 0)
-        throw EZxDatasetError(QStringLiteral("Столбец %1 типа %2 не имеет длины").arg(shownName, ZxFieldTypeName(Type)));
+        throw EZxDatasetError(FieldText::tr("Столбец %1 типа %2 не имеет длины").arg(shownName, ZxFieldTypeName(Type)));
     if (Type == TZxFieldType::Decimal) {
         if (Precision < 1 || Precision > MaxPrecision || Scale < 0 || Scale > Precision)
-            throw EZxDatasetError(QStringLiteral("Столбец %1: недопустимые точность %2 и масштаб %3")
+            throw EZxDatasetError(FieldText::tr("Столбец %1: недопустимые точность %2 и масштаб %3")
                                       .arg(shownName)
                                       .arg(Precision)
                                       .arg(Scale));
     } else if (Precision != 0 || Scale != 0) {
-        throw EZxDatasetError(QStringLiteral("Столбец %1 типа %2 не имеет точности и масштаба")
+        throw EZxDatasetError(FieldText::tr("Столбец %1 типа %2 не имеет точности и масштаба")
                                   .arg(shownName, ZxFieldTypeName(Type)));
     }
     const TZxFieldFlags known = TZxFieldFlag::Key | TZxFieldFlag::ReadOnly | TZxFieldFlag::RowVersion
                                 | TZxFieldFlag::Nullable | TZxFieldFlag::AutoIncrement;
     if ((Flags & ~known) != TZxFieldFlags())
-        throw EZxDatasetError(QStringLiteral("Столбец %1: неизвестные признаки").arg(shownName));
+        throw EZxDatasetError(FieldText::tr("Столбец %1: неизвестные признаки").arg(shownName));
 }
 
 QVariant TZxFieldDef::Coerce(const QVariant &value) const
@@ -390,7 +397,7 @@ TZxFieldType ZxFieldTypeFromName(const QString &name)
         if (ZxFieldTypeName(type) == name)
             return type;
     }
-    throw EZxDatasetError(QStringLiteral("Неизвестный тип столбца '%1'").arg(name));
+    throw EZxDatasetError(FieldText::tr("Неизвестный тип столбца '%1'").arg(name));
 }
 
 qsizetype ZxFieldIndex(const QList<TZxFieldDef> &fields, const QString &name)
@@ -405,7 +412,7 @@ qsizetype ZxFieldIndex(const QList<TZxFieldDef> &fields, const QString &name)
 QString ZxNormalizeDecimal(QStringView text, int precision, int scale, bool strict)
 {
     const auto refuse = [&](const QString &why) {
-        return EConvertError(QStringLiteral("'%1' не является десятичным числом: %2")
+        return EConvertError(FieldText::tr("'%1' не является десятичным числом: %2")
                                  .arg(text.left(40).toString(), why));
     };
     if (!strict)
@@ -434,7 +441,7 @@ QString ZxNormalizeDecimal(QStringView text, int precision, int scale, bool stri
     if (integerDigits == 0 || (seenPoint && fractionDigits == 0)) {
         // Lenient reading also takes ".5" and "5."; strict reading wants both sides.
         if (strict || digits.isEmpty())
-            throw refuse(QStringLiteral("ожидались цифры"));
+            throw refuse(FieldText::tr("ожидались цифры"));
     }
     qint64 exponent = 0;
     if (!strict && pos < text.size() && (text[pos] == u'e' || text[pos] == u'E')) {
@@ -449,14 +456,14 @@ QString ZxNormalizeDecimal(QStringView text, int precision, int scale, bool stri
                && pos - start < 6)
             exponent = exponent * 10 + (text[pos++].unicode() - u'0');
         if (pos == start)
-            throw refuse(QStringLiteral("ожидался порядок"));
+            throw refuse(FieldText::tr("ожидался порядок"));
         if (negativeExponent)
             exponent = -exponent;
     }
     if (pos != text.size())
-        throw refuse(QStringLiteral("лишние символы"));
+        throw refuse(FieldText::tr("лишние символы"));
     if (strict && fractionDigits > scale)
-        throw refuse(QStringLiteral("больше %1 знаков после точки").arg(scale));
+        throw refuse(FieldText::tr("больше %1 знаков после точки").arg(scale));
 
     // value = digits * 10^(exponent - fractionDigits); bring it to exactly `scale` places.
     const qint64 shift = exponent - fractionDigits + scale;
@@ -466,7 +473,7 @@ QString ZxNormalizeDecimal(QStringView text, int precision, int scale, bool stri
     const qint64 significant = digits.size() - firstSignificant;
     const qint64 maxIntegerDigits = precision - scale;
     if (significant > 0 && significant + shift - scale > maxIntegerDigits)
-        throw refuse(QStringLiteral("больше %1 знаков до точки").arg(maxIntegerDigits));
+        throw refuse(FieldText::tr("больше %1 знаков до точки").arg(maxIntegerDigits));
     QString scaled = digits.mid(firstSignificant);
     if (shift > 0) {
         if (!scaled.isEmpty())
@@ -489,7 +496,7 @@ QString ZxNormalizeDecimal(QStringView text, int precision, int scale, bool stri
             else
                 scaled.prepend(u'1');
             if (scaled.size() - scale > maxIntegerDigits)
-                throw refuse(QStringLiteral("больше %1 знаков до точки").arg(maxIntegerDigits));
+                throw refuse(FieldText::tr("больше %1 знаков до точки").arg(maxIntegerDigits));
         }
     }
     if (scaled.size() <= scale)

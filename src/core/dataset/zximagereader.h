@@ -5,6 +5,7 @@
 #include "zxrowchange.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -27,6 +28,8 @@ class QCborStreamReader;
 // document is accepted only when all of it is well formed.
 class TZxImageReader
 {
+    Q_DECLARE_TR_FUNCTIONS(TZxImageReader)
+
 public:
     explicit TZxImageReader(const QByteArray &data, const TZxImageLimits &limits = {});
     ~TZxImageReader();
@@ -83,4 +86,12 @@ private:
     QList<QString> m_tableNames; // case-folded
     QString m_tableName;
     QList<TZxFieldDef> m_fields;
+    // The names of the parts read for every row or change, for messages: translated once
+    // per reader rather than once per row.
+    QString m_valueWhat;
+    QString m_rowWhat;
+    QString m_changeWhat;
+    QString m_stateWhat;
+    QString m_originalWhat;
+    QString m_newWhat;
 };

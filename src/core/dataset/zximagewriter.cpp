@@ -107,21 +107,21 @@ TZxImageWriter::~TZxImageWriter() = default;
 void TZxImageWriter::BeginTable(const QString &name, const QList<TZxFieldDef> &fields, qsizetype rowCount)
 {
     if (m_finished || m_inTable)
-        throw EZxDatasetError(QStringLiteral("Запись образа: таблица '%1' начата не вовремя").arg(name));
+        throw EZxDatasetError(tr("Запись образа: таблица '%1' начата не вовремя").arg(name));
     if (m_tableCount >= 0 && m_tablesWritten >= m_tableCount)
-        throw EZxDatasetError(QStringLiteral("Запись образа: таблиц больше объявленных %1").arg(m_tableCount));
+        throw EZxDatasetError(tr("Запись образа: таблиц больше объявленных %1").arg(m_tableCount));
     if (name.trimmed().isEmpty() || !QStringView(name).isValidUtf16())
-        throw EZxDatasetError(QStringLiteral("Запись образа: недопустимое имя таблицы '%1'").arg(name));
+        throw EZxDatasetError(tr("Запись образа: недопустимое имя таблицы '%1'").arg(name));
     if (fields.isEmpty())
-        throw EZxDatasetError(QStringLiteral("Запись образа: в таблице '%1' нет столбцов").arg(name));
+        throw EZxDatasetError(tr("Запись образа: в таблице '%1' нет столбцов").arg(name));
     if (m_tableNames.contains(name.toCaseFolded()))
-        throw EZxDatasetError(QStringLiteral("Запись образа: таблица '%1' повторяется").arg(name));
+        throw EZxDatasetError(tr("Запись образа: таблица '%1' повторяется").arg(name));
     QSet<QString> names;
     for (const TZxFieldDef &def : fields) {
         def.Validate();
         const QString folded = def.Name.toCaseFolded();
         if (names.contains(folded))
-            throw EZxDatasetError(QStringLiteral("Запись образа: столбец '%1' повторяется в таблице '%2'")
+            throw EZxDatasetError(tr("Запись образа: столбец '%1' повторяется в таблице '%2'")
                                       .arg(def.Name, name));
         names.insert(folded);
     }
@@ -150,9 +150,9 @@ void TZxImageWriter::BeginTable(const QString &name, const QList<TZxFieldDef> &f
 void TZxImageWriter::countRow()
 {
     if (!m_inTable)
-        throw EZxDatasetError(QStringLiteral("Запись образа: строка вне таблицы"));
+        throw EZxDatasetError(tr("Запись образа: строка вне таблицы"));
     if (m_rowCount >= 0 && m_rowsWritten >= m_rowCount)
-        throw EZxDatasetError(QStringLiteral("Запись образа: в таблице '%1' строк больше объявленных %2")
+        throw EZxDatasetError(tr("Запись образа: в таблице '%1' строк больше объявленных %2")
                                   .arg(m_tableName)
                                   .arg(m_rowCount));
 }
@@ -160,7 +160,7 @@ void TZxImageWriter::countRow()
 QVariantList TZxImageWriter::coerceRow(const QVariantList &values) const
 {
     if (values.size() != m_fields.size())
-        throw EZxDatasetError(QStringLiteral("Запись образа: в строке %1 таблицы '%2' %3 значений вместо %4")
+        throw EZxDatasetError(tr("Запись образа: в строке %1 таблицы '%2' %3 значений вместо %4")
                                   .arg(m_rowsWritten + 1)
                                   .arg(m_tableName)
                                   .arg(values.size())
@@ -171,7 +171,7 @@ QVariantList TZxImageWriter::coerceRow(const QVariantList &values) const
         try {
             coerced.append(m_fields[i].Coerce(values[i]));
         } catch (const EConvertError &error) {
-            throw EConvertError(QStringLiteral("Таблица '%1', строка %2: %3")
+            throw EConvertError(tr("Таблица '%1', строка %2: %3")
                                     .arg(m_tableName)
                                     .arg(m_rowsWritten + 1)
                                     .arg(error.message()));
@@ -191,7 +191,7 @@ void TZxImageWriter::emitRow(const QVariantList &coerced)
 void TZxImageWriter::WriteRow(const QVariantList &values)
 {
     if (m_kind != TZxImageKind::Image)
-        throw EZxDatasetError(QStringLiteral("Запись образа: поток изменений не содержит строк таблицы"));
+        throw EZxDatasetError(tr("Запись образа: поток изменений не содержит строк таблицы"));
     countRow();
     emitRow(coerceRow(values));
     ++m_rowsWritten;
@@ -200,10 +200,10 @@ void TZxImageWriter::WriteRow(const QVariantList &values)
 void TZxImageWriter::WriteChange(const TZxRowChange &change)
 {
     if (m_kind != TZxImageKind::Changes)
-        throw EZxDatasetError(QStringLiteral("Запись образа: образ таблиц не содержит изменений"));
+        throw EZxDatasetError(tr("Запись образа: образ таблиц не содержит изменений"));
     countRow();
     if (change.State == TZxRowState::Unchanged)
-        throw EZxDatasetError(QStringLiteral("Запись образа: неизменённая строка в потоке изменений"));
+        throw EZxDatasetError(tr("Запись образа: неизменённая строка в потоке изменений"));
     const bool hasOriginal = change.State != TZxRowState::Inserted;
     const bool hasValues = change.State != TZxRowState::Deleted;
     // Both halves are checked before any byte of the change is written, so a refused
@@ -227,9 +227,9 @@ void TZxImageWriter::WriteChange(const TZxRowChange &change)
 void TZxImageWriter::EndTable()
 {
     if (!m_inTable)
-        throw EZxDatasetError(QStringLiteral("Запись образа: нет начатой таблицы"));
+        throw EZxDatasetError(tr("Запись образа: нет начатой таблицы"));
     if (m_rowCount >= 0 && m_rowsWritten != m_rowCount)
-        throw EZxDatasetError(QStringLiteral("Запись образа: в таблице '%1' %2 строк вместо объявленных %3")
+        throw EZxDatasetError(tr("Запись образа: в таблице '%1' %2 строк вместо объявленных %3")
                                   .arg(m_tableName)
                                   .arg(m_rowsWritten)
                                   .arg(m_rowCount));
@@ -242,9 +242,9 @@ void TZxImageWriter::EndTable()
 QByteArray TZxImageWriter::Finish()
 {
     if (m_finished || m_inTable)
-        throw EZxDatasetError(QStringLiteral("Запись образа: образ не закончен"));
+        throw EZxDatasetError(tr("Запись образа: образ не закончен"));
     if (m_tableCount >= 0 && m_tablesWritten != m_tableCount)
-        throw EZxDatasetError(QStringLiteral("Запись образа: %1 таблиц вместо объявленных %2")
+        throw EZxDatasetError(tr("Запись образа: %1 таблиц вместо объявленных %2")
                                   .arg(m_tablesWritten)
                                   .arg(m_tableCount));
     m_writer->endArray();

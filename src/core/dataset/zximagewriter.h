@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCborStreamWriter>
+#include <QCoreApplication>
 #include <QList>
 #include <QSet>
 #include <memory>
@@ -25,6 +26,8 @@
 // EZxDatasetError; a value its column cannot hold throws EConvertError.
 class TZxImageWriter
 {
+    Q_DECLARE_TR_FUNCTIONS(TZxImageWriter)
+
 public:
     TZxImageWriter(TZxImageKind kind, qsizetype tableCount = -1);
     ~TZxImageWriter();

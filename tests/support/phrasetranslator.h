@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QTranslator>
+
+// A translator made from a few phrases, installed for its lifetime, so that a test can
+// see texts in another language without a compiled catalogue. Texts it does not know
+// keep their source.
+class PhraseTranslator final : public QTranslator
+{
+public:
+    struct Phrase
+    {
+        const char *context;
+        const char *source;
+        QString translation;
+    };
+
+    explicit PhraseTranslator(const QList<Phrase> &phrases)
+    {
+        for (const Phrase &phrase : phrases)
+            m_phrases.insert(key(phrase.context, phrase.source), phrase.translation);
+        QCoreApplication::installTranslator(this);
+    }
+    ~PhraseTranslator() override { QCoreApplication::removeTranslator(this); }
+    PhraseTranslator(const PhraseTranslator &) = delete;
+    PhraseTranslator &operator=(const PhraseTranslator &) = delete;
+
+    bool isEmpty() const override { return m_phrases.isEmpty(); }
+    QString translate(const char *context, const char *sourceText, const char * = nullptr, int = -1) const override
+    {
+        return m_phrases.value(key(context, sourceText));
+    }
+
+private:
+    static QString key(const char *context, const char *source)
+    {
+        return QString::fromUtf8(context) + u'\x4' + QString::fromUtf8(source);
+    }
+
+    QHash<QString, QString> m_phrases;
+};
