@@ -3,7 +3,7 @@
 #include "dmzxdataclient.h"
 #include "folderdialog.h"
 #include "openfilesdialog.h"
-#include "phrasetranslator.h"
+#include "testtranslators.h"
 #include "recordingresponder.h"
 #include "zxinifile.h"
 #include "zxroot.h"

@@ -3,7 +3,7 @@
 #include "dmzxdataclient.h"
 #include "fmqirausers.h"
 #include "fmzxsetpasswd.h"
-#include "markingtranslator.h"
+#include "testtranslators.h"
 #include "recordingresponder.h"
 #include "whenmodal.h"
 #include "zxinifile.h"

@@ -1,7 +1,7 @@
 #include "tst_transferfixture.h"
 
 #include "fmhistoryqira.h"
-#include "phrasetranslator.h"
+#include "testtranslators.h"
 #include "recordingresponder.h"
 #include "savefiledialog.h"
 #include "whenmodal.h"

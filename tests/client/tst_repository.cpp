@@ -1,6 +1,6 @@
 #include "tst_transferfixture.h"
 
-#include "phrasetranslator.h"
+#include "testtranslators.h"
 #include "qirashellopen.h"
 #include "recordingresponder.h"
 #include "zxinifile.h"

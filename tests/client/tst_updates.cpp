@@ -6,7 +6,7 @@
 #include "fmqiraclientmains.h"
 #include "fmupdateforms.h"
 #include "frmzxupdates.h"
-#include "markingtranslator.h"
+#include "testtranslators.h"
 #include "qiraserverhost.h"
 #include "qirasqlstore.h"
 #include "recordingresponder.h"

@@ -1,4 +1,4 @@
-#include "phrasetranslator.h"
+#include "testtranslators.h"
 #include "recordingresponder.h"
 #include "zxerror.h"
 #include "zxmess.h"
