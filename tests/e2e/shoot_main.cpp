@@ -123,13 +123,17 @@ int main(int argc, char **argv)
         return fail("no branch \"Договоры\"");
     window->frmZxTrees->TreeView->setCurrentIndex(contracts);
     waitFor([&] { return !window->tmGetTable->isActive(); });
-    // Another person's view: only the menus, under the suffix given.
+    window->alCommands->action(QStringLiteral("alShowFilesRecursive"))->trigger();
+    waitFor([&] { return window->grFiles->model()->rowCount() >= 3; });
+    // Another person's view, or another language: the window and the menus only, under the
+    // suffix given.
     if (args.contains(QStringLiteral("--menus-only"))) {
+        settle(300);
+        window->grab().save(out.filePath(QStringLiteral("window%1.png").arg(option(QStringLiteral("--menus-only")))));
         shootMenus(*window, out, option(QStringLiteral("--menus-only")));
         delete window;
         return 0;
     }
-    window->alCommands->action(QStringLiteral("alShowFilesRecursive"))->trigger();
     TQiraFileGrid &grid = *window->grFiles;
     if (grid.model()->rowCount() < 3)
         return fail("the contracts are not listed");
