@@ -21,6 +21,7 @@ areas=(
   "app:src/client/app src/client/admin src/client/session src/client/update src/apps/qira-client"
   "store:src/client/store"
   "ui:src/client/ui src/client/tree"
+  "server:src/server"
 )
 
 # Every source folder is searched for headers, so that a member defined away from its

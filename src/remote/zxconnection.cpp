@@ -2,6 +2,7 @@
 
 #include "zxhttpchannel.h"
 #include "zxremoteerror.h"
+#include "zxservermessagetranslator.h"
 #include "zxtcpchannel.h"
 #include "zxtls.h"
 #include "zxwaitcursor.h"
@@ -152,7 +153,7 @@ TZxRemoteMessage TZxConnection::exchange(const TZxRemoteMessage &request, TZxMes
         // The server no longer knows this session: only a new Open can help.
         if (reply.ErrorClass == ZxRemoteClass::NotConnected)
             dropConnection();
-        throw EZxError(reply.ErrorClass, reply.ErrorMessage);
+        throw EZxError(reply.ErrorClass, TranslateServerMessage(reply.ErrorMessage));
     }
     return reply;
 }

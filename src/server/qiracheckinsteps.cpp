@@ -1,6 +1,7 @@
 #include "qiracheckinsteps.h"
 
 #include "qiraerrors.h"
+#include "qiraservertext.h"
 
 #include <atomic>
 
@@ -31,7 +32,8 @@ bool QiraCheckInSteps::fails(TQiraCheckInStep step)
 void QiraCheckInSteps::check(TQiraCheckInStep step)
 {
     if (fails(step))
-        throw EQiraStoreError(QStringLiteral("Ошибка базы данных на шаге %1").arg(name(step)));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ошибка базы данных на шаге %1")).arg(name(step)));
 }
 
 void QiraCheckInSteps::reach(TQiraCheckInStep step) { fails(step); }

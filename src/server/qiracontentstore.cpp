@@ -2,6 +2,7 @@
 
 #include "qiracheckinsteps.h"
 #include "qiraerrors.h"
+#include "qiraservertext.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -67,7 +68,8 @@ bool TQiraContentStore::commit(const QString &tempPath, const QString &key)
 {
     const QString target = pathOf(key);
     if (target.isEmpty())
-        throw EQiraStoreError(QStringLiteral("Недопустимый ключ содержимого \"%1\"").arg(key));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Недопустимый ключ содержимого \"%1\"")).arg(key));
     if (QFileInfo::exists(target)) {
         QFile::remove(tempPath);
         return false;
@@ -76,15 +78,19 @@ bool TQiraContentStore::commit(const QString &tempPath, const QString &key)
         QFile file(tempPath);
         if (!file.open(QIODevice::ReadWrite) || QiraCheckInSteps::fails(TQiraCheckInStep::ContentSync)
             || !syncFile(file.handle()))
-            throw EQiraStoreError(QStringLiteral("Не удается записать на диск временный файл \"%1\"").arg(tempPath));
+            throw EQiraStoreError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не удается записать на диск временный файл \"%1\""))
+                    .arg(tempPath));
     }
     const QString shard = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(shard))
-        throw EQiraStoreError(QStringLiteral("Не удается создать папку \"%1\"").arg(shard));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не удается создать папку \"%1\"")).arg(shard));
     // std::rename replaces atomically; QFile::rename refuses an existing target.
     if (QiraCheckInSteps::fails(TQiraCheckInStep::ContentRename)
         || std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target).constData()) != 0)
-        throw EQiraStoreError(QStringLiteral("Не удается переместить \"%1\" в \"%2\"").arg(tempPath, target));
+        throw EQiraStoreError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не удается переместить \"%1\" в \"%2\""))
+                                  .arg(tempPath, target));
     QiraCheckInSteps::reach(TQiraCheckInStep::ShardSync);
     syncDir(shard);
     return true;
@@ -100,7 +106,8 @@ QString TQiraContentStore::put(const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly) || QiraCheckInSteps::fails(TQiraCheckInStep::TempWrite)
         || file.write(bytes) != bytes.size() || !file.flush()) {
         file.remove();
-        throw EQiraStoreError(QStringLiteral("Не удается записать временный файл \"%1\"").arg(temp));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не удается записать временный файл \"%1\"")).arg(temp));
     }
     file.close();
     commit(temp, key);
@@ -168,24 +175,30 @@ QString TQiraContentStore::keyOf(const QByteArray &bytes)
 void QiraRequireRange(qint64 from, qint64 to)
 {
     if (from < 0 || to < 0)
-        throw EQiraRequestError(QStringLiteral("Недопустимый диапазон байт %1–%2").arg(from).arg(to));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Недопустимый диапазон байт %1–%2")).arg(from).arg(to));
     if (to >= from && to - from >= QiraMaxRangePart) // no +1: from 0 to the largest number would overflow
-        throw EQiraRequestError(QStringLiteral("Запрошено больше %1 байт за один вызов").arg(QiraMaxRangePart));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Запрошено больше %1 байт за один вызов"))
+                .arg(QiraMaxRangePart));
 }
 
 QByteArray QiraReadRange(const QString &path, qint64 from, qint64 to, const QString &what)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        throw EQiraStoreError(QStringLiteral("Содержимое файла не найдено в хранилище (%1)").arg(what));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Содержимое файла не найдено в хранилище (%1)")).arg(what));
     const qint64 size = file.size();
     if (from >= size || to < from)
         return {};
     const qint64 last = qMin(to, size - 1);
     if (!file.seek(from))
-        throw EQiraStoreError(QStringLiteral("Ошибка чтения содержимого (%1)").arg(what));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ошибка чтения содержимого (%1)")).arg(what));
     const QByteArray bytes = file.read(last - from + 1);
     if (bytes.size() != last - from + 1)
-        throw EQiraStoreError(QStringLiteral("Ошибка чтения содержимого (%1)").arg(what));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ошибка чтения содержимого (%1)")).arg(what));
     return bytes;
 }

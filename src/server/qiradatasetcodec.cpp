@@ -1,6 +1,7 @@
 #include "qiradatasetcodec.h"
 
 #include "qiraerrors.h"
+#include "qiraservertext.h"
 #include "zxchangestreamreader.h"
 #include "zximagewriter.h"
 
@@ -96,9 +97,19 @@ QList<TQiraRowChange> TQiraDatasetCodec::changes(const QByteArray &stream, const
     TZxChangeStreamReader reader(stream);
     QList<TQiraRowChange> list;
     while (reader.NextTable()) {
-        if (!tables.contains(reader.TableName(), Qt::CaseInsensitive))
-            throw EQiraRequestError(QStringLiteral("Поток изменений содержит таблицу \"%1\", а ожидается %2")
-                                        .arg(reader.TableName(), tables.join(QStringLiteral(" или "))));
+        if (!tables.contains(reader.TableName(), Qt::CaseInsensitive)) {
+            // The last two names are joined inside the sentence, so that a client can translate it.
+            if (tables.size() < 2)
+                throw EQiraRequestError(
+                    QiraServerText(
+                        QT_TRANSLATE_NOOP("QiraServer", "Поток изменений содержит таблицу \"%1\", а ожидается %2"))
+                        .arg(reader.TableName(), tables.value(0)));
+            throw EQiraRequestError(
+                QiraServerText(
+                    QT_TRANSLATE_NOOP("QiraServer", "Поток изменений содержит таблицу \"%1\", а ожидается %2 или %3"))
+                    .arg(reader.TableName(), tables.mid(0, tables.size() - 1).join(QStringLiteral(" или ")),
+                         tables.last()));
+        }
         const QList<TZxFieldDef> fields = reader.Fields();
         TZxRowChange change;
         while (reader.NextChange(change)) {

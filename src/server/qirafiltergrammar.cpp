@@ -1,6 +1,7 @@
 #include "qirafiltergrammar.h"
 
 #include "qiraerrors.h"
+#include "qiraservertext.h"
 
 #include <QDate>
 
@@ -27,11 +28,13 @@ public:
     [[noreturn]] void fail(const QString &reason) const
     {
         const QString near = m_text.mid(m_pos, 30);
-        throw EQiraRequestError(QStringLiteral("%1: %2 (позиция %3%4)")
-                                    .arg(m_what, reason)
-                                    .arg(m_pos + 1)
-                                    .arg(near.isEmpty() ? QStringLiteral(", конец текста")
-                                                        : QStringLiteral(", текст \"%1\"").arg(near)));
+        const QString position = QString::number(m_pos + 1);
+        // Whole sentences, not glued pieces, so that a client can translate them.
+        if (near.isEmpty())
+            throw EQiraRequestError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: %2 (позиция %3, конец текста)"))
+                                        .arg(m_what, reason, position));
+        throw EQiraRequestError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: %2 (позиция %3, текст \"%4\")"))
+                                    .arg(m_what, reason, position, near));
     }
 
     void skipSpaces()
@@ -69,17 +72,17 @@ public:
     const TQiraFileCatalog::Entry *column()
     {
         if (!(take(u'f') && take(u'.')))
-            fail(QStringLiteral("ожидается столбец вида f.имя"));
+            fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "ожидается столбец вида f.имя")));
         const qsizetype start = m_pos;
         while (isIdentChar(peek()))
             ++m_pos;
         const QString name = m_text.mid(start, m_pos - start);
         if (name.isEmpty())
-            fail(QStringLiteral("после \"f.\" нет имени столбца"));
+            fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "после \"f.\" нет имени столбца")));
         const TQiraFileCatalog::Entry *entry = TQiraFileCatalog::find(name);
         if (!entry) {
             m_pos = start;
-            fail(QStringLiteral("столбец f.%1 не допускается").arg(name));
+            fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "столбец f.%1 не допускается")).arg(name));
         }
         return entry;
     }
@@ -87,11 +90,11 @@ public:
     QString quoted()
     {
         if (!take(u'\''))
-            fail(QStringLiteral("ожидается значение в одинарных кавычках"));
+            fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "ожидается значение в одинарных кавычках")));
         QString value;
         while (true) {
             if (atEnd())
-                fail(QStringLiteral("незакрытая кавычка"));
+                fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "незакрытая кавычка")));
             const QChar c = m_text.at(m_pos++);
             if (c == u'\'') {
                 if (take(u'\''))
@@ -140,7 +143,7 @@ public:
         const double value = normal.toDouble(&ok);
         if (digits == 0 || !ok || !std::isfinite(value)) {
             m_pos = start;
-            fail(QStringLiteral("ожидается число"));
+            fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "ожидается число")));
         }
         return value;
     }
@@ -178,27 +181,27 @@ QDate parseDate(const QString &text, bool *ok)
 Term readTerm(Reader &r)
 {
     r.skipSpaces();
-    r.expect(u'(', QStringLiteral("условие должно начинаться с \"(\""));
+    r.expect(u'(', QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "условие должно начинаться с \"(\"")));
     r.skipSpaces();
     Term term;
     term.column = r.column();
     const Kind kind = term.column->kind;
     const QString columnText = QStringLiteral("f.") + term.column->column.name;
     if (!term.column->filterable)
-        r.fail(QStringLiteral("по столбцу %1 нельзя фильтровать").arg(columnText));
+        r.fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "по столбцу %1 нельзя фильтровать")).arg(columnText));
     r.skipSpaces();
     if (r.take(u'>')) {
-        r.expect(u'=', QStringLiteral("после \">\" ожидается \"=\""));
+        r.expect(u'=', QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "после \">\" ожидается \"=\"")));
         term.op = Op::GreaterOrEqual;
     } else if (r.take(u'<')) {
-        r.expect(u'=', QStringLiteral("после \"<\" ожидается \"=\""));
+        r.expect(u'=', QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "после \"<\" ожидается \"=\"")));
         term.op = Op::LessOrEqual;
     } else if (r.take(u'=')) {
         term.op = Op::Equal;
     } else if (r.takeWord(QStringLiteral("like"))) {
         term.op = Op::Contains;
     } else {
-        r.fail(QStringLiteral("ожидается операция =, >=, <= или Like"));
+        r.fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "ожидается операция =, >=, <= или Like")));
     }
     r.skipSpaces();
     const qsizetype valueStart = r.pos();
@@ -208,7 +211,7 @@ Term readTerm(Reader &r)
         if (term.op == Op::Contains) {
             if (value.size() < 2 || !value.startsWith(u'%') || !value.endsWith(u'%')) {
                 r.setPos(valueStart);
-                r.fail(QStringLiteral("значение Like должно иметь вид '%текст%'"));
+                r.fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "значение Like должно иметь вид '%текст%'")));
             }
             value = value.mid(1, value.size() - 2);
         }
@@ -218,25 +221,27 @@ Term readTerm(Reader &r)
     case Kind::Integer:
     case Kind::Decimal:
         if (term.op == Op::Equal || term.op == Op::Contains)
-            r.fail(QStringLiteral("для числового столбца %1 допустимы только >= и <=").arg(columnText));
+            r.fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "для числового столбца %1 допустимы только >= и <="))
+                       .arg(columnText));
         term.value = r.number();
         break;
     case Kind::DateTime: {
         if (term.op == Op::Equal || term.op == Op::Contains)
-            r.fail(QStringLiteral("для столбца даты %1 допустимы только >= и <=").arg(columnText));
+            r.fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "для столбца даты %1 допустимы только >= и <="))
+                       .arg(columnText));
         const QString text = r.quoted();
         bool ok = false;
         const QDate date = parseDate(text, &ok);
         if (!ok) {
             r.setPos(valueStart);
-            r.fail(QStringLiteral("ожидается дата вида 'год.месяц.день'"));
+            r.fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "ожидается дата вида 'год.месяц.день'")));
         }
         term.value = date;
         break;
     }
     }
     r.skipSpaces();
-    r.expect(u')', QStringLiteral("ожидается \")\""));
+    r.expect(u')', QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "ожидается \")\"")));
     return term;
 }
 
@@ -245,9 +250,11 @@ Term readTerm(Reader &r)
 QList<Term> TQiraFilterGrammar::parseFilter(const QString &text)
 {
     QList<Term> terms;
-    const QString what = QStringLiteral("Недопустимое условие фильтра");
+    const QString what = QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Недопустимое условие фильтра"));
     if (text.size() > MaxFilterLength)
-        throw EQiraRequestError(QStringLiteral("%1: текст длиннее %2 знаков").arg(what).arg(MaxFilterLength));
+        throw EQiraRequestError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: текст длиннее %2 знаков"))
+                                    .arg(what)
+                                    .arg(MaxFilterLength));
     Reader r(text, what);
     r.skipSpaces();
     if (r.atEnd())
@@ -258,7 +265,7 @@ QList<Term> TQiraFilterGrammar::parseFilter(const QString &text)
         if (r.atEnd())
             break;
         if (!r.takeWord(QStringLiteral("and")))
-            r.fail(QStringLiteral("между условиями ожидается \"and\""));
+            r.fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "между условиями ожидается \"and\"")));
     }
     return terms;
 }
@@ -266,9 +273,11 @@ QList<Term> TQiraFilterGrammar::parseFilter(const QString &text)
 QList<TQiraFilterGrammar::SortKey> TQiraFilterGrammar::parseOrder(const QString &text)
 {
     QList<SortKey> keys;
-    const QString what = QStringLiteral("Недопустимый порядок сортировки");
+    const QString what = QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Недопустимый порядок сортировки"));
     if (text.size() > MaxFilterLength)
-        throw EQiraRequestError(QStringLiteral("%1: текст длиннее %2 знаков").arg(what).arg(MaxFilterLength));
+        throw EQiraRequestError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: текст длиннее %2 знаков"))
+                                    .arg(what)
+                                    .arg(MaxFilterLength));
     Reader r(text, what);
     r.skipSpaces();
     if (r.atEnd())
@@ -278,19 +287,21 @@ QList<TQiraFilterGrammar::SortKey> TQiraFilterGrammar::parseOrder(const QString 
         SortKey key;
         key.column = r.column();
         if (!key.column->sortable)
-            r.fail(QStringLiteral("по столбцу f.%1 нельзя сортировать").arg(key.column->column.name));
+            r.fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "по столбцу f.%1 нельзя сортировать"))
+                       .arg(key.column->column.name));
         const qsizetype afterColumn = r.pos();
         r.skipSpaces();
         if (r.pos() > afterColumn && r.takeWord(QStringLiteral("desc")))
             key.descending = true;
         for (const SortKey &earlier : keys)
             if (earlier.column == key.column)
-                r.fail(QStringLiteral("столбец f.%1 указан дважды").arg(key.column->column.name));
+                r.fail(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "столбец f.%1 указан дважды"))
+                           .arg(key.column->column.name));
         keys.append(key);
         r.skipSpaces();
         if (r.atEnd())
             break;
-        r.expect(u',', QStringLiteral("между столбцами ожидается \",\""));
+        r.expect(u',', QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "между столбцами ожидается \",\"")));
     }
     return keys;
 }

@@ -1,6 +1,7 @@
 #include "qirapreviewmaker.h"
 
 #include "qiraerrors.h"
+#include "qiraservertext.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -210,7 +211,8 @@ QByteArray TQiraPreviewMaker::png(const QImage &image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG"))
-        throw EQiraStoreError(QStringLiteral("Не удается записать миниатюру в формате PNG"));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не удается записать миниатюру в формате PNG")));
     return bytes;
 }
 
@@ -218,8 +220,9 @@ QByteArray TQiraPreviewMaker::make(const QString &path, const QString &extension
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EQiraStoreError(QStringLiteral("Не удается прочитать содержимое файла для миниатюры: %1")
-                                  .arg(file.errorString()));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не удается прочитать содержимое файла для миниатюры: %1"))
+                .arg(file.errorString()));
     const QByteArray head = file.read(TextHead);
     file.close();
     // A PDF may have some bytes before its header.

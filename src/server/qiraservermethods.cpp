@@ -7,6 +7,7 @@
 #include "qirapreviewmaker.h"
 #include "qirarights.h"
 #include "qiraserverclass.h"
+#include "qiraservertext.h"
 #include "qirastore.h"
 #include "zxbase.h"
 #include "zxerror.h"
@@ -38,7 +39,8 @@ const TZxParam &required(TZxCallContext &c, const char *name)
 {
     const TZxParam &param = c.Param(QString::fromLatin1(name));
     if (param.IsNull())
-        throw EQiraRequestError(QStringLiteral("Не передан параметр %1").arg(QString::fromLatin1(name)));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не передан параметр %1")).arg(QString::fromLatin1(name)));
     return param;
 }
 
@@ -54,10 +56,12 @@ QString jsonObject(TZxCallContext &c, const char *name)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &error);
     if (!document.isObject())
-        throw EQiraRequestError(QStringLiteral("Параметр %1 должен быть объектом JSON: %2")
-                                    .arg(QString::fromLatin1(name),
-                                         error.error != QJsonParseError::NoError ? error.errorString()
-                                                                                 : QStringLiteral("передано другое значение")));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Параметр %1 должен быть объектом JSON: %2"))
+                .arg(QString::fromLatin1(name),
+                     error.error != QJsonParseError::NoError
+                         ? error.errorString()
+                         : QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "передано другое значение"))));
     return json;
 }
 
@@ -77,8 +81,10 @@ qint64 decimalText(TZxCallContext &c, const char *name)
     bool ok = false;
     const qint64 number = value.toLongLong(&ok);
     if (!ok || number < 0)
-        throw EQiraRequestError(QStringLiteral("Параметр %1 должен быть неотрицательным целым числом, а не \"%2\"")
-                                    .arg(QString::fromLatin1(name), value.left(40)));
+        throw EQiraRequestError(
+            QiraServerText(
+                QT_TRANSLATE_NOOP("QiraServer", "Параметр %1 должен быть неотрицательным целым числом, а не \"%2\""))
+                .arg(QString::fromLatin1(name), value.left(40)));
     return number;
 }
 
@@ -293,7 +299,8 @@ void TQiraServerMethods::refreshFiles(TZxCallContext &c)
 {
     const std::optional<TQiraFilter> &last = c.State<TQiraClientState>().lastList;
     if (!last)
-        throw EQiraRequestError(QStringLiteral("Список файлов еще не запрашивался: обновлять нечего"));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Список файлов еще не запрашивался: обновлять нечего")));
     setResult(c, TQiraDatasetCodec::image(m_store.files(session(c), *last, QStringLiteral("iqFiles"))));
 }
 
@@ -328,11 +335,15 @@ void TQiraServerMethods::createPreview(TZxCallContext &c)
     const QString fileId = ZxTrim(text(c, "FileID"));
     const TQiraFileContent content = m_store.currentContent(user, fileId);
     if (content.contentKey.isEmpty())
-        throw EQiraRequestError(QStringLiteral("У файла \"%1\" еще нет сохраненной версии: миниатюру не из чего сделать")
-                                    .arg(fileId));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer",
+                                             "У файла \"%1\" еще нет сохраненной версии: миниатюру не из чего сделать"))
+                .arg(fileId));
     const QString path = m_store.contentPath(content);
     if (path.isEmpty() || !QFileInfo::exists(path))
-        throw EQiraStoreError(QStringLiteral("Содержимое файла \"%1\" не найдено в хранилище").arg(fileId));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Содержимое файла \"%1\" не найдено в хранилище"))
+                .arg(fileId));
     TQiraFilter one;
     one.FileID = content.fileId;
     one.IsShowDel = true;
@@ -341,6 +352,8 @@ void TQiraServerMethods::createPreview(TZxCallContext &c)
     // A version checked in meanwhile has dropped the old preview; this one would show
     // the version before it.
     if (m_store.currentContent(user, fileId).contentKey != content.contentKey)
-        throw EQiraLockError(QStringLiteral("Файл \"%1\" изменился, пока делалась миниатюра; повторите").arg(fileId));
+        throw EQiraLockError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Файл \"%1\" изменился, пока делалась миниатюра; повторите"))
+                .arg(fileId));
     m_store.setPreview(user, content.fileId, png);
 }

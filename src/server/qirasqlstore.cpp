@@ -4,6 +4,7 @@
 #include "qirapasswordhash.h"
 #include "qirapostgresdialect.h"
 #include "qiraschema.h"
+#include "qiraservertext.h"
 #include "qirasqlitedialect.h"
 #include "qirasqlstoretransaction.h"
 #include "zxbase.h"
@@ -121,7 +122,8 @@ QSqlDatabase TQiraSqlStore::db()
         const QString reason = database.lastError().text();
         database = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        throw EQiraStoreError(QStringLiteral("Не удается открыть базу данных: %1").arg(reason));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не удается открыть базу данных: %1")).arg(reason));
     }
     t_connections.names.append(name);
     m_dialect->afterOpen(database);
@@ -133,11 +135,13 @@ QSqlQuery TQiraSqlStore::exec(const QString &sql, const QVariantList &params)
     QSqlQuery query(db());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw EQiraStoreError(QStringLiteral("Ошибка базы данных: %1").arg(query.lastError().text()));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ошибка базы данных: %1")).arg(query.lastError().text()));
     for (const QVariant &param : params)
         query.addBindValue(param);
     if (!query.exec())
-        throw EQiraStoreError(QStringLiteral("Ошибка базы данных: %1").arg(query.lastError().text()));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ошибка базы данных: %1")).arg(query.lastError().text()));
     return query;
 }
 
@@ -222,7 +226,7 @@ TQiraSqlStore::Branch TQiraSqlStore::branchOrThrow(const QString &treeId)
 {
     const auto branch = findBranch(treeId);
     if (!branch)
-        throw EQiraRequestError(QStringLiteral("Ветвь \"%1\" не найдена").arg(treeId));
+        throw EQiraRequestError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ветвь \"%1\" не найдена")).arg(treeId));
     return *branch;
 }
 
@@ -287,14 +291,16 @@ TQiraRights::Flags TQiraSqlStore::rootFlags(const TQiraSession &session) const
 void TQiraSqlStore::requireAdmin(const TQiraSession &session, const QString &what) const
 {
     if (!session.isAdmin())
-        throw EQiraRightsError(QStringLiteral("%1: операция разрешена только администратору").arg(what));
+        throw EQiraRightsError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: операция разрешена только администратору")).arg(what));
 }
 
 void TQiraSqlStore::requireTreeWrite(const TQiraSession &session, const QString &treePath, const QString &what)
 {
     const TQiraRights::Flags flags = treePath.isEmpty() ? rootFlags(session) : flagsAt(session, treePath);
     if (!flags.wtree)
-        throw EQiraRightsError(QStringLiteral("%1: нет права изменения дерева").arg(what));
+        throw EQiraRightsError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: нет права изменения дерева")).arg(what));
 }
 
 TTreeRights TQiraSqlStore::rights(const TQiraSession &session, const QString &treeId)
@@ -319,9 +325,11 @@ QString checkedId(const QString &text, const QString &what)
 {
     const QString id = ZxTrim(text);
     if (id.isEmpty())
-        throw EQiraRequestError(QStringLiteral("%1: не указан идентификатор").arg(what));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: не указан идентификатор")).arg(what));
     if (id.size() > 100)
-        throw EQiraRequestError(QStringLiteral("%1: идентификатор длиннее 100 знаков").arg(what));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: идентификатор длиннее 100 знаков")).arg(what));
     return id;
 }
 
@@ -329,12 +337,15 @@ QString checkedName(const QString &text, const QString &what)
 {
     // Checked before trimming: "\t../x" is refused, not quietly kept as "../x".
     if (const qsizetype at = HostileCharAt(text); at >= 0)
-        throw EQiraRequestError(QStringLiteral("%1: в названии есть недопустимый знак %2").arg(what, CharCodeText(text.at(at))));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: в названии есть недопустимый знак %2"))
+                .arg(what, CharCodeText(text.at(at))));
     const QString name = ZxTrim(text);
     if (name.isEmpty())
-        throw EQiraRequestError(QStringLiteral("%1: пустое название").arg(what));
+        throw EQiraRequestError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: пустое название")).arg(what));
     if (name.size() > 1365)
-        throw EQiraRequestError(QStringLiteral("%1: название длиннее 1365 знаков").arg(what));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: название длиннее 1365 знаков")).arg(what));
     return name;
 }
 
@@ -347,7 +358,8 @@ TQiraRowSet TQiraSqlStore::tree(const TQiraSession &session, const QString &pare
     if (!parent.isEmpty()) {
         parentPath = branchOrThrow(parent).path;
         if (!flagsAt(session, parentPath).rtree)
-            throw EQiraRightsError(QStringLiteral("Нет права чтения ветви \"%1\"").arg(parent));
+            throw EQiraRightsError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Нет права чтения ветви \"%1\"")).arg(parent));
     }
     const QString delCondition = showDeleted ? QString() : QStringLiteral(" AND c.del = 0");
     QString sql = QStringLiteral("SELECT b.treeid, b.parent_treeid, b.treename,"
@@ -404,7 +416,7 @@ TQiraRowSet TQiraSqlStore::tree(const TQiraSession &session, const QString &pare
 void TQiraSqlStore::insertBranch(const TQiraSession &session, const QString &newTreeId, const QString &parentId,
                                  const QString &name)
 {
-    const QString what = QStringLiteral("Создание ветви");
+    const QString what = QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Создание ветви"));
     const QString id = checkedId(newTreeId, what);
     const QString text = checkedName(name, what);
     const QString parent = ZxTrim(parentId);
@@ -414,7 +426,8 @@ void TQiraSqlStore::insertBranch(const TQiraSession &session, const QString &new
         parentPath = branchOrThrow(parent).path;
     requireTreeWrite(session, parentPath, what);
     if (findBranch(id))
-        throw EQiraRequestError(QStringLiteral("%1: ветвь \"%2\" уже существует").arg(what, id));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: ветвь \"%2\" уже существует")).arg(what, id));
     const QString path = parentPath + nextPathSegment();
     const QDateTime stamp = now();
     QSqlQuery seq = exec(QStringLiteral("SELECT value FROM qira_meta WHERE name = 'node_seq'"));
@@ -428,7 +441,7 @@ void TQiraSqlStore::insertBranch(const TQiraSession &session, const QString &new
 
 void TQiraSqlStore::renameBranch(const TQiraSession &session, const QString &treeId, const QString &name)
 {
-    const QString what = QStringLiteral("Переименование ветви");
+    const QString what = QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Переименование ветви"));
     const QString text = checkedName(name, what);
     Transaction tx(*this);
     const Branch branch = branchOrThrow(ZxTrim(treeId));
@@ -440,9 +453,12 @@ void TQiraSqlStore::renameBranch(const TQiraSession &session, const QString &tre
 
 void TQiraSqlStore::markBranchDeleted(const TQiraSession &session, const QString &treeId, int del)
 {
-    const QString what = del ? QStringLiteral("Удаление ветви") : QStringLiteral("Восстановление ветви");
+    const QString what = del ? QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Удаление ветви"))
+                             : QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Восстановление ветви"));
     if (del != 0 && del != 1)
-        throw EQiraRequestError(QStringLiteral("Признак удаления ветви должен быть 0 или 1, а не %1").arg(del));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Признак удаления ветви должен быть 0 или 1, а не %1"))
+                .arg(del));
     Transaction tx(*this);
     const Branch branch = branchOrThrow(ZxTrim(treeId));
     requireTreeWrite(session, branch.path, what);
@@ -453,7 +469,7 @@ void TQiraSqlStore::markBranchDeleted(const TQiraSession &session, const QString
 
 void TQiraSqlStore::purgeBranch(const TQiraSession &session, const QString &treeId)
 {
-    requireAdmin(session, QStringLiteral("Физическое удаление ветви"));
+    requireAdmin(session, QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Физическое удаление ветви")));
     Transaction tx(*this);
     const Branch branch = branchOrThrow(ZxTrim(treeId));
     const QVariantList range{branch.path, TQiraRights::subtreeEnd(branch.path)};
@@ -477,7 +493,7 @@ void TQiraSqlStore::purgeBranch(const TQiraSession &session, const QString &tree
 
 void TQiraSqlStore::moveBranch(const TQiraSession &session, const QString &treeId, const QString &newParentId)
 {
-    const QString what = QStringLiteral("Перемещение ветви");
+    const QString what = QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Перемещение ветви"));
     const QString parent = ZxTrim(newParentId);
     Transaction tx(*this);
     const Branch branch = branchOrThrow(ZxTrim(treeId));
@@ -485,7 +501,10 @@ void TQiraSqlStore::moveBranch(const TQiraSession &session, const QString &treeI
     if (!parent.isEmpty()) {
         parentPath = branchOrThrow(parent).path;
         if (parentPath.startsWith(branch.path))
-            throw EQiraRequestError(QStringLiteral("%1: ветвь нельзя переместить в саму себя или в свою подветвь").arg(what));
+            throw EQiraRequestError(
+                QiraServerText(
+                    QT_TRANSLATE_NOOP("QiraServer", "%1: ветвь нельзя переместить в саму себя или в свою подветвь"))
+                    .arg(what));
     }
     requireTreeWrite(session, branch.path, what);
     requireTreeWrite(session, parentPath, what);
@@ -563,7 +582,8 @@ TQiraRowSet TQiraSqlStore::searchBranches(const TQiraSession &session, const QSt
         if (!ZxTrim(id).isEmpty())
             wanted.insert(ZxTrim(id));
     if (wanted.size() > MaxIds)
-        throw EQiraRequestError(QStringLiteral("Поиск ветвей: больше %1 идентификаторов").arg(MaxIds));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Поиск ветвей: больше %1 идентификаторов")).arg(MaxIds));
     QList<TQiraColumn> columns{col("treeid", TQiraColumnType::Text, 100), col("treename", TQiraColumnType::LongText, 1365),
                                col("parent_treeid", TQiraColumnType::Text, 100),
                                col("pathname", TQiraColumnType::LongText)};
@@ -654,7 +674,7 @@ void TQiraSqlStore::collectOrphanContents()
 
 TQiraSession TQiraSqlStore::signIn(const QString &login, const QString &passwordDigest)
 {
-    const QString refused = QStringLiteral("Неверное имя пользователя или пароль");
+    const QString refused = QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Неверное имя пользователя или пароль"));
     const QString name = ZxTrim(login);
     if (name.isEmpty() || !TQiraPasswordHash::isDigest(passwordDigest))
         throw EQiraAuthError(refused);
@@ -671,7 +691,9 @@ TQiraSession TQiraSqlStore::signIn(const QString &login, const QString &password
     if (!stored.verify(passwordDigest))
         throw EQiraAuthError(refused);
     if (query.value(3).toInt() == 0)
-        throw EQiraAuthError(QStringLiteral("Пользователь %1 отключен. Обратитесь к администратору.").arg(name));
+        throw EQiraAuthError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Пользователь %1 отключен. Обратитесь к администратору."))
+                .arg(name));
     TQiraSession session;
     session.userId = query.value(0).toString();
     session.login = query.value(1).toString();

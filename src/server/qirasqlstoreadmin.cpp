@@ -4,6 +4,7 @@
 
 #include "qiraerrors.h"
 #include "qirapasswordhash.h"
+#include "qiraservertext.h"
 #include "zxbase.h"
 
 #include <QHash>
@@ -52,7 +53,8 @@ QVariant TQiraSqlStore::adminValue(const AdminColumn &c, const QVariant &value) 
     case 'f': {
         const qlonglong flag = null ? 0 : value.toLongLong();
         if (flag != 0 && flag != 1)
-            throw EQiraRequestError(QStringLiteral("Значение столбца %1 должно быть 0 или 1").arg(c.name));
+            throw EQiraRequestError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Значение столбца %1 должно быть 0 или 1")).arg(c.name));
         return flag;
     }
     case 'd':
@@ -62,7 +64,10 @@ QVariant TQiraSqlStore::adminValue(const AdminColumn &c, const QVariant &value) 
             return nullText();
         const QString text = value.toString();
         if (c.size > 0 && text.size() > c.size)
-            throw EQiraRequestError(QStringLiteral("Значение столбца %1 длиннее %2 знаков").arg(c.name).arg(c.size));
+            throw EQiraRequestError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Значение столбца %1 длиннее %2 знаков"))
+                    .arg(c.name)
+                    .arg(c.size));
         return text;
     }
     }
@@ -79,9 +84,11 @@ void TQiraSqlStore::applyTableChanges(const TQiraSession &session, const QString
         if (id.isEmpty() && change.state == TQiraRowChange::State::Inserted)
             id = NewID();
         if (id.isEmpty())
-            throw EQiraRequestError(QStringLiteral("Не указан ключ %1 изменяемой записи").arg(key));
+            throw EQiraRequestError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не указан ключ %1 изменяемой записи")).arg(key));
         if (id.size() > 100)
-            throw EQiraRequestError(QStringLiteral("Ключ %1 длиннее 100 знаков").arg(key));
+            throw EQiraRequestError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ключ %1 длиннее 100 знаков")).arg(key));
         QSqlQuery found = exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(table, key), {id});
         const bool exists = found.next() && found.value(0).toLongLong() > 0;
         found = QSqlQuery();
@@ -94,7 +101,8 @@ void TQiraSqlStore::applyTableChanges(const TQiraSession &session, const QString
         }
         if (!exists) {
             if (change.state == TQiraRowChange::State::Modified)
-                throw EQiraRequestError(QStringLiteral("Запись %1 = \"%2\" не найдена").arg(key, id));
+                throw EQiraRequestError(
+                    QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Запись %1 = \"%2\" не найдена")).arg(key, id));
             QStringList names{key};
             QVariantList values{id};
             for (const AdminColumn &c : columns) {
@@ -135,7 +143,7 @@ void TQiraSqlStore::applyTableChanges(const TQiraSession &session, const QString
 
 TQiraRowSet TQiraSqlStore::users(const TQiraSession &session)
 {
-    requireAdmin(session, QStringLiteral("Список пользователей"));
+    requireAdmin(session, QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Список пользователей")));
     QList<TQiraColumn> columns{column("user_id", TQiraColumnType::Text, 100), column("login", TQiraColumnType::Text, 200),
                                column("Roleid", TQiraColumnType::Text, 100), column("active", TQiraColumnType::Int32),
                                column("password", TQiraColumnType::Text, 100),
@@ -161,7 +169,7 @@ TQiraRowSet TQiraSqlStore::users(const TQiraSession &session)
 
 void TQiraSqlStore::applyUserChanges(const TQiraSession &session, const QList<TQiraRowChange> &changes)
 {
-    requireAdmin(session, QStringLiteral("Изменение пользователей"));
+    requireAdmin(session, QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Изменение пользователей")));
     const QList<AdminColumn> columns{{QStringLiteral("login"), 't', 200},       {QStringLiteral("roleid"), 't', 100},
                                      {QStringLiteral("active"), 'f', 0},        {QStringLiteral("commentrole"), 't', 333},
                                      {QStringLiteral("name"), 't', 200},        {QStringLiteral("firstname"), 't', 200},
@@ -178,14 +186,16 @@ void TQiraSqlStore::applyUserChanges(const TQiraSession &session, const QList<TQ
         if (digest.isEmpty())
             continue;
         if (!TQiraPasswordHash::isDigest(digest))
-            throw EQiraRequestError(QStringLiteral("Пароль должен быть задан MD5-дайджестом (32 строчные шестнадцатеричные цифры)"));
+            throw EQiraRequestError(QiraServerText(QT_TRANSLATE_NOOP(
+                "QiraServer", "Пароль должен быть задан MD5-дайджестом (32 строчные шестнадцатеричные цифры)")));
         passwords.insert(&change, TQiraPasswordHash::create(digest, m_options.passwordIterations));
     }
     const auto check = [&](const TQiraRowChange &change, const QString &id, bool exists) {
         const bool self = id == session.userId;
         if (change.state == TQiraRowChange::State::Deleted) {
             if (self)
-                throw EQiraRequestError(QStringLiteral("Нельзя удалить собственную учетную запись"));
+                throw EQiraRequestError(
+                    QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Нельзя удалить собственную учетную запись")));
             if (exists) {
                 QSqlQuery login = exec(QStringLiteral("SELECT login FROM users WHERE user_id = ?"), {id});
                 if (login.next())
@@ -196,12 +206,17 @@ void TQiraSqlStore::applyUserChanges(const TQiraSession &session, const QList<TQ
         if (change.changes(QStringLiteral("login")) || !exists) {
             const QString login = ZxTrim(change.newValue(QStringLiteral("login")).toString());
             if (login.isEmpty())
-                throw EQiraRequestError(QStringLiteral("Не указан логин пользователя"));
+                throw EQiraRequestError(
+                    QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не указан логин пользователя")));
             if (login != change.newValue(QStringLiteral("login")).toString())
-                throw EQiraRequestError(QStringLiteral("Логин \"%1\" не должен начинаться или кончаться пробелами").arg(login));
+                throw EQiraRequestError(
+                    QiraServerText(
+                        QT_TRANSLATE_NOOP("QiraServer", "Логин \"%1\" не должен начинаться или кончаться пробелами"))
+                        .arg(login));
             QSqlQuery taken = exec(QStringLiteral("SELECT COUNT(*) FROM users WHERE login = ? AND user_id <> ?"), {login, id});
             if (taken.next() && taken.value(0).toLongLong() > 0)
-                throw EQiraRequestError(QStringLiteral("Логин \"%1\" уже занят").arg(login));
+                throw EQiraRequestError(
+                    QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Логин \"%1\" уже занят")).arg(login));
         }
         if (self) {
             const bool deactivates = change.changes(QStringLiteral("active"))
@@ -210,7 +225,8 @@ void TQiraSqlStore::applyUserChanges(const TQiraSession &session, const QList<TQ
             const bool demotes = change.changes(QStringLiteral("roleid")) && role != QStringLiteral("-1")
                                  && role != QStringLiteral("1");
             if (deactivates || demotes)
-                throw EQiraRequestError(QStringLiteral("Нельзя отключить собственную учетную запись или лишить себя прав администратора"));
+                throw EQiraRequestError(QiraServerText(QT_TRANSLATE_NOOP(
+                    "QiraServer", "Нельзя отключить собственную учетную запись или лишить себя прав администратора")));
         }
     };
     const auto after = [&](const TQiraRowChange &change, const QString &id) {
@@ -226,7 +242,7 @@ void TQiraSqlStore::applyUserChanges(const TQiraSession &session, const QList<TQ
 
 TQiraRowSet TQiraSqlStore::roles(const TQiraSession &session)
 {
-    requireAdmin(session, QStringLiteral("Список ролей"));
+    requireAdmin(session, QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Список ролей")));
     QList<TQiraColumn> columns{column("roleid", TQiraColumnType::Text, 100), column("rolename", TQiraColumnType::Text, 200),
                                column("order_roles", TQiraColumnType::Int32),
                                column("commentrole", TQiraColumnType::Text, 333), column("active", TQiraColumnType::Int32),
@@ -240,16 +256,18 @@ TQiraRowSet TQiraSqlStore::roles(const TQiraSession &session)
 
 void TQiraSqlStore::applyRoleChanges(const TQiraSession &session, const QList<TQiraRowChange> &changes)
 {
-    requireAdmin(session, QStringLiteral("Изменение ролей"));
+    requireAdmin(session, QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Изменение ролей")));
     const QList<AdminColumn> columns{{QStringLiteral("rolename"), 't', 200}, {QStringLiteral("order_roles"), 'i', 0},
                                      {QStringLiteral("commentrole"), 't', 333}, {QStringLiteral("active"), 'f', 0},
                                      {QStringLiteral("pubrole"), 'f', 0}};
     const auto check = [&](const TQiraRowChange &change, const QString &id, bool) {
         const bool builtIn = id == QStringLiteral("-1") || id == QStringLiteral("1");
         if (builtIn && change.state == TQiraRowChange::State::Deleted)
-            throw EQiraRequestError(QStringLiteral("Роль администратора \"%1\" удалить нельзя").arg(id));
+            throw EQiraRequestError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Роль администратора \"%1\" удалить нельзя")).arg(id));
         if (builtIn && change.changes(QStringLiteral("active")) && change.newValue(QStringLiteral("active")).toLongLong() == 0)
-            throw EQiraRequestError(QStringLiteral("Роль администратора \"%1\" отключить нельзя").arg(id));
+            throw EQiraRequestError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Роль администратора \"%1\" отключить нельзя")).arg(id));
     };
     applyTableChanges(session, QStringLiteral("roles"), QStringLiteral("roleid"), columns, changes, check, {});
 }
@@ -258,7 +276,7 @@ void TQiraSqlStore::applyRoleChanges(const TQiraSession &session, const QList<TQ
 
 TQiraRowSet TQiraSqlStore::treeGrants(const TQiraSession &session, const QString &treeId)
 {
-    requireAdmin(session, QStringLiteral("Права на ветвь"));
+    requireAdmin(session, QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Права на ветвь")));
     const Branch branch = branchOrThrow(ZxTrim(treeId));
     QList<TQiraColumn> columns{column("tree_rightid", TQiraColumnType::Text, 100), column("TreeID", TQiraColumnType::Text, 100),
                                column("username", TQiraColumnType::Text, 200), column("login", TQiraColumnType::Text, 200),
@@ -302,7 +320,7 @@ TQiraRowSet TQiraSqlStore::treeGrants(const TQiraSession &session, const QString
 
 void TQiraSqlStore::applyGrantChanges(const TQiraSession &session, const QList<TQiraRowChange> &changes)
 {
-    requireAdmin(session, QStringLiteral("Изменение прав на ветви"));
+    requireAdmin(session, QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Изменение прав на ветви")));
     const QList<AdminColumn> columns{{QStringLiteral("treeid"), 't', 100},  {QStringLiteral("username"), 't', 200},
                                      {QStringLiteral("roleid"), 't', 100},  {QStringLiteral("admtree"), 'f', 0},
                                      {QStringLiteral("rtree"), 'f', 0},     {QStringLiteral("wtree"), 'f', 0},
@@ -314,7 +332,8 @@ void TQiraSqlStore::applyGrantChanges(const TQiraSession &session, const QList<T
         if (!exists || change.changes(QStringLiteral("treeid"))) {
             const QString treeId = ZxTrim(change.newValue(QStringLiteral("treeid")).toString());
             if (treeId.isEmpty())
-                throw EQiraRequestError(QStringLiteral("Не указана ветвь права (TreeID)"));
+                throw EQiraRequestError(
+                    QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не указана ветвь права (TreeID)")));
             branchOrThrow(treeId);
         }
         // A grant is given to someone: a user or a role.
@@ -323,7 +342,8 @@ void TQiraSqlStore::applyGrantChanges(const TQiraSession &session, const QList<T
         };
         const bool clearsBoth = change.changes(QStringLiteral("username")) && change.changes(QStringLiteral("roleid"));
         if ((!exists || clearsBoth) && !named("username") && !named("roleid"))
-            throw EQiraRequestError(QStringLiteral("Права должны быть выданы пользователю или роли"));
+            throw EQiraRequestError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Права должны быть выданы пользователю или роли")));
     };
     applyTableChanges(session, QStringLiteral("tree_rights"), QStringLiteral("tree_rightid"), columns, changes, check, {});
 }
@@ -343,7 +363,7 @@ TQiraRowSet TQiraSqlStore::tabuFiles(const TQiraSession &)
 
 void TQiraSqlStore::applyTabuChanges(const TQiraSession &session, const QList<TQiraRowChange> &changes)
 {
-    requireAdmin(session, QStringLiteral("Изменение списка исключений"));
+    requireAdmin(session, QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Изменение списка исключений")));
     const QList<AdminColumn> columns{{QStringLiteral("tabuname"), 't', 1000}, {QStringLiteral("del"), 'f', 0}};
     applyTableChanges(session, QStringLiteral("tabu_files"), QStringLiteral("tabuid"), columns, changes,
                       [](const TQiraRowChange &, const QString &, bool) {}, {});

@@ -8,6 +8,7 @@
 #include "qirafiltergrammar.h"
 #include "qirapasswordhash.h"
 #include "qiraschema.h"
+#include "qiraservertext.h"
 #include "zxbase.h"
 
 #include <QCryptographicHash>
@@ -95,7 +96,8 @@ TQiraSqlStore::FileInfo TQiraSqlStore::fileOrThrow(const QString &fileId)
 {
     const auto file = findFile(ZxTrim(fileId));
     if (!file)
-        throw EQiraRequestError(QStringLiteral("Файл \"%1\" не найден").arg(ZxTrim(fileId)));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Файл \"%1\" не найден")).arg(ZxTrim(fileId)));
     return *file;
 }
 
@@ -115,7 +117,8 @@ TQiraSqlStore::FileInfo TQiraSqlStore::visibleFileOrThrow(const TQiraSession &se
     const auto file = visibleFile(session, fileId);
     // A file the user may not see is answered exactly like one that does not exist.
     if (!file)
-        throw EQiraRequestError(QStringLiteral("Файл \"%1\" не найден").arg(ZxTrim(fileId)));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Файл \"%1\" не найден")).arg(ZxTrim(fileId)));
     return *file;
 }
 
@@ -123,18 +126,25 @@ void TQiraSqlStore::requireFileRead(const TQiraSession &session, const FileInfo 
 {
     const TQiraRights::Flags flags = flagsAt(session, file.treePath);
     if (!flags.readsFiles())
-        throw EQiraRightsError(QStringLiteral("Нет права чтения файлов ветви \"%1\"").arg(file.treeId));
+        throw EQiraRightsError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Нет права чтения файлов ветви \"%1\"")).arg(file.treeId));
     if (flags.rmyfile && file.userCreate != session.login)
-        throw EQiraRightsError(QStringLiteral("В ветви \"%1\" Вам доступны только Ваши собственные файлы").arg(file.treeId));
+        throw EQiraRightsError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "В ветви \"%1\" Вам доступны только Ваши собственные файлы"))
+                .arg(file.treeId));
 }
 
 void TQiraSqlStore::requireFileWrite(const TQiraSession &session, const FileInfo &file)
 {
     const TQiraRights::Flags flags = flagsAt(session, file.treePath);
     if (!flags.wfile)
-        throw EQiraRightsError(QStringLiteral("Нет права изменения файлов ветви \"%1\"").arg(file.treeId));
+        throw EQiraRightsError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Нет права изменения файлов ветви \"%1\""))
+                .arg(file.treeId));
     if (flags.rmyfile && file.userCreate != session.login)
-        throw EQiraRightsError(QStringLiteral("В ветви \"%1\" Вам доступны только Ваши собственные файлы").arg(file.treeId));
+        throw EQiraRightsError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "В ветви \"%1\" Вам доступны только Ваши собственные файлы"))
+                .arg(file.treeId));
 }
 
 // --- the list ------------------------------------------------------------------------------
@@ -189,8 +199,9 @@ TQiraSqlStore::Where TQiraSqlStore::listWhere(const TQiraSession &session, const
             const TQiraRights::Flags flags = flagsAt(session, branch.path);
             // A branch the user may not see is named by its id only.
             if (!flags.readsFiles())
-                throw EQiraRightsError(QStringLiteral("Нет права чтения файлов ветви \"%1\"")
-                                           .arg(flags.rtree ? branch.name : branch.treeId));
+                throw EQiraRightsError(
+                    QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Нет права чтения файлов ветви \"%1\""))
+                        .arg(flags.rtree ? branch.name : branch.treeId));
             w.terms.append(QStringLiteral("f.treepath = ?"));
             w.params.append(branch.path);
             if (flags.rmyfile) {
@@ -340,13 +351,17 @@ TQiraSqlStore::PageQuery TQiraSqlStore::pageQuery(const TQiraSession &session, c
 {
     const bool oneFile = !ZxTrim(filter.FileID).isEmpty();
     if (!oneFile && (filter.KolRows < 1 || filter.KolRows > MaxRowsPerPage))
-        throw EQiraRequestError(QStringLiteral("Число строк на странице должно быть от 1 до %1, а не %2")
-                                    .arg(MaxRowsPerPage)
-                                    .arg(filter.KolRows));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Число строк на странице должно быть от 1 до %1, а не %2"))
+                .arg(MaxRowsPerPage)
+                .arg(filter.KolRows));
     if (!oneFile && filter.CurrentPage < 0)
-        throw EQiraRequestError(QStringLiteral("Номер страницы не может быть отрицательным (%1)").arg(filter.CurrentPage));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Номер страницы не может быть отрицательным (%1)"))
+                .arg(filter.CurrentPage));
     if (!oneFile && filter.CurrentPage > std::numeric_limits<qint64>::max() / filter.KolRows)
-        throw EQiraRequestError(QStringLiteral("Номер страницы слишком велик (%1)").arg(filter.CurrentPage));
+        throw EQiraRequestError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Номер страницы слишком велик (%1)"))
+                                    .arg(filter.CurrentPage));
     const Where w = listWhere(session, filter);
     const OrderPlan order = orderPlan(filter.order, w.indexScope);
     PageQuery page;
@@ -411,7 +426,8 @@ QStringList TQiraSqlStore::listPlan(const TQiraSession &session, const TQiraFilt
     QSqlQuery query(db());
     query.setForwardOnly(true);
     if (!query.exec(m_dialect->explainPrefix() + sql))
-        throw EQiraStoreError(QStringLiteral("Ошибка базы данных: %1").arg(query.lastError().text()));
+        throw EQiraStoreError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ошибка базы данных: %1")).arg(query.lastError().text()));
     // Where the plan comes as (id, parent, …, detail) rows, nested steps are indented.
     QHash<int, int> depth;
     while (query.next()) {
@@ -459,10 +475,14 @@ QVariant textValue(const QVariant &value, const TQiraFileCatalog::Entry &entry)
         return QVariant(QMetaType(QMetaType::QString));
     const QString text = value.toString();
     if (entry.column.size > 0 && text.size() > entry.column.size)
-        throw EQiraRequestError(QStringLiteral("Значение столбца %1 длиннее %2 знаков").arg(entry.column.name).arg(entry.column.size));
+        throw EQiraRequestError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Значение столбца %1 длиннее %2 знаков"))
+                                    .arg(entry.column.name)
+                                    .arg(entry.column.size));
     if (const qsizetype at = entry.isName ? HostileCharAt(text) : -1; at >= 0)
-        throw EQiraRequestError(QStringLiteral("Значение столбца %1 содержит недопустимый в имени файла знак %2")
-                                    .arg(entry.column.name, CharCodeText(text.at(at))));
+        throw EQiraRequestError(
+            QiraServerText(
+                QT_TRANSLATE_NOOP("QiraServer", "Значение столбца %1 содержит недопустимый в имени файла знак %2"))
+                .arg(entry.column.name, CharCodeText(text.at(at))));
     return text;
 }
 
@@ -476,9 +496,11 @@ QVariant decimalValue(const QVariant &value, const TQiraFileCatalog::Entry &entr
     const double number = value.toDouble(&ok);
     const double bound = std::pow(10.0, entry.column.precision - entry.column.scale);
     if (!ok || !std::isfinite(number) || std::fabs(number) >= bound)
-        throw EQiraRequestError(QStringLiteral("Значение столбца %1 должно быть числом меньше %2 по модулю")
-                                    .arg(entry.column.name)
-                                    .arg(bound, 0, 'g', 16));
+        throw EQiraRequestError(
+            QiraServerText(
+                QT_TRANSLATE_NOOP("QiraServer", "Значение столбца %1 должно быть числом меньше %2 по модулю"))
+                .arg(entry.column.name)
+                .arg(bound, 0, 'g', 16));
     return number;
 }
 
@@ -492,7 +514,8 @@ QVariant TQiraSqlStore::postedValue(const TQiraFileCatalog::Entry &entry, const 
     case TQiraFileCatalog::Kind::Integer: {
         const qint64 number = value.isNull() || !value.isValid() ? 0 : value.toLongLong();
         if (entry.column.name == QStringLiteral("del") && number != 0 && number != 1)
-            throw EQiraRequestError(QStringLiteral("Признак удаления файла должен быть 0 или 1"));
+            throw EQiraRequestError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Признак удаления файла должен быть 0 или 1")));
         return number;
     }
     case TQiraFileCatalog::Kind::Decimal:
@@ -541,20 +564,24 @@ void TQiraSqlStore::applyFileChanges(const TQiraSession &session, const QList<TQ
 
 void TQiraSqlStore::applyFileInsert(const TQiraSession &session, const TQiraRowChange &change)
 {
-    const QString what = QStringLiteral("Добавление файла");
+    const QString what = QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Добавление файла"));
     const QString fileId = ZxTrim(change.newValue(QStringLiteral("fileid")).toString());
     if (fileId.isEmpty())
-        throw EQiraRequestError(QStringLiteral("%1: не указан идентификатор файла (fileid)").arg(what));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: не указан идентификатор файла (fileid)")).arg(what));
     if (fileId.size() > 100)
-        throw EQiraRequestError(QStringLiteral("%1: идентификатор файла длиннее 100 знаков").arg(what));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: идентификатор файла длиннее 100 знаков")).arg(what));
     const QString treeId = ZxTrim(change.newValue(QStringLiteral("treeid")).toString());
     if (treeId.isEmpty())
-        throw EQiraRequestError(QStringLiteral("%1: не указана ветвь (treeid)").arg(what));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "%1: не указана ветвь (treeid)")).arg(what));
     const Branch branch = branchOrThrow(treeId);
     const TQiraRights::Flags flags = flagsAt(session, branch.path);
     if (!flags.wfile)
-        throw EQiraRightsError(QStringLiteral("Нет права добавления файлов в ветвь \"%1\"")
-                                   .arg(flags.rtree ? branch.name : branch.treeId));
+        throw EQiraRightsError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Нет права добавления файлов в ветвь \"%1\""))
+                .arg(flags.rtree ? branch.name : branch.treeId));
 
     QStringList names{QStringLiteral("fileid"), QStringLiteral("treeid"), QStringLiteral("treepath")};
     QVariantList values{fileId, treeId, branch.path};
@@ -598,13 +625,17 @@ void TQiraSqlStore::applyFileModify(const TQiraSession &session, const TQiraRowC
                 continue;
             // Its holder's copy and its check-in belong where the file was taken from.
             if (!ZxTrim(file.workingUser).isEmpty())
-                throw EQiraRightsError(QStringLiteral("Файл \"%1\" взят в работу пользователем %2: перемещать его нельзя")
-                                           .arg(file.fileName, ZxTrim(file.workingUser)));
+                throw EQiraRightsError(
+                    QiraServerText(
+                        QT_TRANSLATE_NOOP("QiraServer",
+                                          "Файл \"%1\" взят в работу пользователем %2: перемещать его нельзя"))
+                        .arg(file.fileName, ZxTrim(file.workingUser)));
             const Branch branch = branchOrThrow(target);
             const TQiraRights::Flags flags = flagsAt(session, branch.path);
             if (!flags.wfile)
-                throw EQiraRightsError(QStringLiteral("Нет права добавления файлов в ветвь \"%1\"")
-                                           .arg(flags.rtree ? branch.name : branch.treeId));
+                throw EQiraRightsError(
+                    QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Нет права добавления файлов в ветвь \"%1\""))
+                        .arg(flags.rtree ? branch.name : branch.treeId));
             sets << QStringLiteral("treeid = ?") << QStringLiteral("treepath = ?");
             values << target << branch.path;
             continue;
@@ -630,15 +661,19 @@ void TQiraSqlStore::changeLock(const TQiraSession &session, const FileInfo &file
     };
     if (!holder.isEmpty()) {
         if (holder != session.login)
-            throw EQiraLockError(QStringLiteral("Взять файл в работу можно только на себя (%1), а не на %2")
-                                     .arg(session.login, holder));
+            throw EQiraLockError(
+                QiraServerText(
+                    QT_TRANSLATE_NOOP("QiraServer", "Взять файл в работу можно только на себя (%1), а не на %2"))
+                    .arg(session.login, holder));
         const QVariant stamp = toDb(now());
         QSqlQuery update = exec(QStringLiteral("UPDATE files SET date_working = CASE WHEN working_user = ? THEN date_working"
                                                " ELSE ? END, working_user = ? WHERE fileid = ? AND ")
                                     + freeOrMine,
                                 {holder, stamp, holder, file.fileId, holder});
         if (update.numRowsAffected() < 1)
-            throw EQiraLockError(QStringLiteral("Внимание! Файл уже взят на работу пользователем %1!").arg(currentHolder()));
+            throw EQiraLockError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Внимание! Файл уже взят на работу пользователем %1!"))
+                    .arg(currentHolder()));
         return;
     }
     QSqlQuery update = session.isAdmin()
@@ -649,13 +684,15 @@ void TQiraSqlStore::changeLock(const TQiraSession &session, const FileInfo &file
                                       + freeOrMine,
                                   {file.fileId, session.login});
     if (update.numRowsAffected() < 1)
-        throw EQiraLockError(QStringLiteral("Данный файл взят в работу другим пользователем (%1)! Операция отменена.")
-                                 .arg(currentHolder()));
+        throw EQiraLockError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer",
+                                             "Данный файл взят в работу другим пользователем (%1)! Операция отменена."))
+                .arg(currentHolder()));
 }
 
 void TQiraSqlStore::purgeFile(const TQiraSession &session, const QString &fileId)
 {
-    requireAdmin(session, QStringLiteral("Физическое удаление файла"));
+    requireAdmin(session, QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Физическое удаление файла")));
     Transaction tx(*this);
     const FileInfo file = fileOrThrow(fileId);
     QStringList keys;
@@ -701,7 +738,9 @@ QString TQiraSqlStore::serverFileName(const TQiraSession &session, const QString
     requireFileRead(session, file);
     if (file.contentKey.isEmpty() || !m_content.contains(file.contentKey)) {
         if (raiseWhenMissing)
-            throw EQiraRequestError(QStringLiteral("У файла \"%1\" нет сохраненного содержимого").arg(file.fileId));
+            throw EQiraRequestError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "У файла \"%1\" нет сохраненного содержимого"))
+                    .arg(file.fileId));
         return {};
     }
     return QStringLiteral("content/") + file.contentKey.left(2) + u'/' + file.contentKey;
@@ -734,7 +773,10 @@ namespace {
 void requireFreeOrMine(const QString &holder, const TQiraSession &session)
 {
     if (!holder.isEmpty() && holder != session.login)
-        throw EQiraLockError(QStringLiteral("Данный файл взят работу другим пользователем (%1)! Операция отменена.").arg(holder));
+        throw EQiraLockError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer",
+                                             "Данный файл взят работу другим пользователем (%1)! Операция отменена."))
+                .arg(holder));
 }
 
 } // namespace
@@ -754,7 +796,8 @@ void TQiraSqlStore::beginChange(const TQiraSession &session, TQiraUpload &upload
     requireFileWrite(session, file);
     requireFreeOrMine(file.workingUser, session);
     if (ZxTrim(info.histid).isEmpty() || info.histid.size() > 100)
-        throw EQiraRequestError(QStringLiteral("Не указан идентификатор версии (histid)"));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не указан идентификатор версии (histid)")));
     TQiraHistoryInfo opened = info;
     opened.fileid = file.fileId;
     QiraCheckInSteps::reach(TQiraCheckInStep::ChangeOpen);
@@ -780,23 +823,35 @@ TQiraHistoryInfo TQiraSqlStore::endChange(const TQiraSession &session, TQiraUplo
     } guard{received ? received->tempPath : QString()};
 
     if (!opened || opened->histid != info.histid)
-        throw EQiraRequestError(QStringLiteral("Изменение файла \"%1\" не было начато (нет NewChange с этим histid)").arg(fileId));
+        throw EQiraRequestError(
+            QiraServerText(
+                QT_TRANSLATE_NOOP("QiraServer", "Изменение файла \"%1\" не было начато (нет NewChange с этим histid)"))
+                .arg(fileId));
     if (info.size_file < 0)
-        throw EQiraRequestError(QStringLiteral("Файл не найден у клиента; версия не записана"));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Файл не найден у клиента; версия не записана")));
     if (info.size_file != std::floor(info.size_file) || info.size_file > 9.0e15)
-        throw EQiraRequestError(QStringLiteral("Недопустимый размер файла %1").arg(info.size_file));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Недопустимый размер файла %1")).arg(info.size_file));
     const qint64 expected = qint64(info.size_file);
     const QString md5 = info.md5_file.toLower();
     if (!TQiraPasswordHash::isDigest(md5))
-        throw EQiraRequestError(QStringLiteral("MD5 файла должен состоять из 32 шестнадцатеричных цифр, а не \"%1\"").arg(info.md5_file));
+        throw EQiraRequestError(
+            QiraServerText(
+                QT_TRANSLATE_NOOP("QiraServer", "MD5 файла должен состоять из 32 шестнадцатеричных цифр, а не \"%1\""))
+                .arg(info.md5_file));
     if (!received) {
         if (expected != 0)
-            throw EQiraRequestError(QStringLiteral("Содержимое файла не получено (ожидалось %1 байт); версия не записана").arg(expected));
+            throw EQiraRequestError(
+                QiraServerText(
+                    QT_TRANSLATE_NOOP("QiraServer",
+                                      "Содержимое файла не получено (ожидалось %1 байт); версия не записана"))
+                    .arg(expected));
         TQiraUpload::Finished empty;
         empty.tempPath = m_content.newTempPath(QStringLiteral("empty"));
         QFile file(empty.tempPath);
         if (!file.open(QIODevice::WriteOnly))
-            throw EQiraStoreError(QStringLiteral("Не удается создать временный файл"));
+            throw EQiraStoreError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не удается создать временный файл")));
         file.close();
         empty.md5 = QString::fromLatin1(QCryptographicHash::hash({}, QCryptographicHash::Md5).toHex());
         empty.sha256 = TQiraContentStore::keyOf({});
@@ -804,12 +859,18 @@ TQiraHistoryInfo TQiraSqlStore::endChange(const TQiraSession &session, TQiraUplo
         guard.path = empty.tempPath;
     }
     if (received->size != expected)
-        throw EQiraRequestError(QStringLiteral("Размер полученного содержимого (%1 байт) не совпадает с размером файла (%2 байт); версия не записана")
-                                    .arg(received->size)
-                                    .arg(expected));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer",
+                                             "Размер полученного содержимого (%1 байт) не совпадает с размером файла "
+                                             "(%2 байт); версия не записана"))
+                .arg(received->size)
+                .arg(expected));
     if (received->md5 != md5)
-        throw EQiraRequestError(QStringLiteral("MD5 полученного содержимого (%1) не совпадает с MD5 файла (%2); версия не записана")
-                                    .arg(received->md5, md5));
+        throw EQiraRequestError(
+            QiraServerText(
+                QT_TRANSLATE_NOOP("QiraServer",
+                                  "MD5 полученного содержимого (%1) не совпадает с MD5 файла (%2); версия не записана"))
+                .arg(received->md5, md5));
     const QString tempPath = received->tempPath;
     bool placedNew = false;
     try {
@@ -838,7 +899,8 @@ TQiraHistoryInfo TQiraSqlStore::recordVersion(const TQiraSession &session, const
     requireFreeOrMine(file.workingUser, session);
     QSqlQuery seen = exec(QStringLiteral("SELECT COUNT(*) FROM versions WHERE histid = ?"), {info.histid});
     if (seen.next() && seen.value(0).toLongLong() > 0)
-        throw EQiraRequestError(QStringLiteral("Версия \"%1\" уже записана").arg(info.histid));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Версия \"%1\" уже записана")).arg(info.histid));
     QSqlQuery last = exec(QStringLiteral("SELECT MAX(ordnum) FROM versions WHERE fileid = ?"), {file.fileId});
     const qint64 ordnum = (last.next() && !last.value(0).isNull() ? last.value(0).toLongLong() : 0) + 1;
     // In place before the transaction that points at it commits.
@@ -924,7 +986,7 @@ QByteArray TQiraSqlStore::readVersionPart(const TQiraSession &session, const QSt
 {
     const QString id = ZxTrim(histId);
     // An entry of a file the user may not see is answered like one that does not exist.
-    const QString unknown = QStringLiteral("Версия \"%1\" не найдена").arg(id);
+    const QString unknown = QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Версия \"%1\" не найдена")).arg(id);
     QSqlQuery query = exec(QStringLiteral("SELECT fileid, content_key, size_bytes FROM versions WHERE histid = ?"), {id});
     if (!query.next())
         throw EQiraRequestError(unknown);

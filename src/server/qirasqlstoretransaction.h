@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qiraerrors.h"
+#include "qiraservertext.h"
 #include "qirasqlstore.h"
 
 #include <QSqlError>
@@ -44,7 +45,8 @@ private:
     {
         QSqlQuery query(m_store.db());
         if (!query.exec(sql))
-            throw EQiraStoreError(QStringLiteral("Ошибка базы данных: %1").arg(query.lastError().text()));
+            throw EQiraStoreError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ошибка базы данных: %1"))
+                                      .arg(query.lastError().text()));
     }
 
     TQiraSqlStore &m_store;

@@ -2,6 +2,7 @@
 
 #include "qiracontentstore.h"
 #include "qiraerrors.h"
+#include "qiraservertext.h"
 #include "zxbase.h"
 #include "zxcallcontext.h"
 #include "zxdispatcher.h"
@@ -46,8 +47,9 @@ QString word(const QString &value, const char *name)
 {
     const QString trimmed = ZxTrim(value);
     if (!wordPattern().match(trimmed).hasMatch())
-        throw EQiraRequestError(QStringLiteral("Параметр %1 должен быть словом из латинских букв, цифр, \"_\" и \"-\", "
-                                               "а не \"%2\"")
+        throw EQiraRequestError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Параметр %1 должен быть словом из "
+                                                                               "латинских букв, цифр, \"_\" и \"-\", "
+                                                                               "а не \"%2\""))
                                     .arg(QString::fromLatin1(name), trimmed.left(64)));
     return trimmed;
 }
@@ -63,7 +65,8 @@ QString chosenPath(TZxCallContext &c)
 {
     const QString &path = c.State<TQiraUpdateState>().path;
     if (path.isEmpty())
-        throw EQiraRequestError(QStringLiteral("Файл обновления не выбран: сначала нужно вызвать GetFileUpdate"));
+        throw EQiraRequestError(QiraServerText(
+            QT_TRANSLATE_NOOP("QiraServer", "Файл обновления не выбран: сначала нужно вызвать GetFileUpdate")));
     return path;
 }
 
@@ -109,11 +112,14 @@ QString TQiraUpdateCentre::archivePath(const QString &productType, const QString
     const QString number = ZxTrim(version);
     if (!versionPattern().match(number).hasMatch())
         throw EQiraRequestError(
-            QStringLiteral("Параметр Version должен состоять из чисел через точку, а не \"%1\"").arg(number.left(64)));
+            QiraServerText(
+                QT_TRANSLATE_NOOP("QiraServer", "Параметр Version должен состоять из чисел через точку, а не \"%1\""))
+                .arg(number.left(64)));
     const QString path = m_dir + u'/' + code + u'/' + system + u'/' + type + u'-' + number + QStringLiteral(".zip");
     if (!QFileInfo(path).isFile())
-        throw EQiraRequestError(QStringLiteral("Обновления %1 %2 версии %3 для системы %4 нет")
-                                    .arg(code, type, number, system));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Обновления %1 %2 версии %3 для системы %4 нет"))
+                .arg(code, type, number, system));
     return path;
 }
 
@@ -136,7 +142,9 @@ void TQiraUpdateCentre::Register(TZxDispatcher &dispatcher)
     add("GetFileSizeUpdate", {result(Type::String)}, [](TZxCallContext &c) {
         const QFileInfo file(chosenPath(c));
         if (!file.isFile())
-            throw EQiraStoreError(QStringLiteral("Файл обновления %1 больше не опубликован").arg(file.fileName()));
+            throw EQiraStoreError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Файл обновления %1 больше не опубликован"))
+                    .arg(file.fileName()));
         c.Param(ZxReturnValueName).SetString(QString::number(file.size()));
     });
     add("GetFileFromServer", {in("PosFrom", Type::Int64), in("PosTo", Type::Int64), result(Type::Blob)},

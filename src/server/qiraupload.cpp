@@ -2,6 +2,7 @@
 
 #include "qiracheckinsteps.h"
 #include "qiraerrors.h"
+#include "qiraservertext.h"
 
 #include "zxdigest.h"
 
@@ -108,11 +109,17 @@ qint64 TQiraUpload::put(const QString &fileId, const QByteArray &chunk, qint64 d
 {
     if (status != QStringLiteral("Start") && status != QStringLiteral("Process")
         && status != QStringLiteral("End"))
-        throw EQiraRequestError(QStringLiteral("Недопустимое состояние передачи \"%1\": ожидается Start, Process или End").arg(status));
+        throw EQiraRequestError(
+            QiraServerText(
+                QT_TRANSLATE_NOOP("QiraServer",
+                                  "Недопустимое состояние передачи \"%1\": ожидается Start, Process или End"))
+                .arg(status));
     if (declaredSize < 0)
-        throw EQiraRequestError(QStringLiteral("Недопустимый размер файла: %1").arg(declaredSize));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Недопустимый размер файла: %1")).arg(declaredSize));
     if (chunk.size() > MaxChunk)
-        throw EQiraRequestError(QStringLiteral("Часть файла больше %1 байт").arg(MaxChunk));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Часть файла больше %1 байт")).arg(MaxChunk));
     if (status == QStringLiteral("Start")) {
         discard(fileId);
         State state;
@@ -120,7 +127,8 @@ qint64 TQiraUpload::put(const QString &fileId, const QByteArray &chunk, qint64 d
                              + QString::number(QRandomGenerator::system()->generate64(), 16);
         state.file = std::make_unique<QFile>(name);
         if (!state.file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EQiraStoreError(QStringLiteral("Не удается создать временный файл \"%1\"").arg(name));
+            throw EQiraStoreError(
+                QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Не удается создать временный файл \"%1\"")).arg(name));
         state.declared = declaredSize;
         // A single chunk has nothing to overlap with: it is hashed as it comes.
         const bool threaded = declaredSize > MaxChunk;
@@ -130,25 +138,34 @@ qint64 TQiraUpload::put(const QString &fileId, const QByteArray &chunk, qint64 d
     }
     const auto it = m_files.find(fileId);
     if (it == m_files.end())
-        throw EQiraRequestError(QStringLiteral("Передача файла %1 не начата (нет части Start)").arg(fileId));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Передача файла %1 не начата (нет части Start)"))
+                .arg(fileId));
     State &state = it->second;
     if (state.ended) {
         discard(fileId);
-        throw EQiraRequestError(QStringLiteral("Передача файла %1 уже завершена (часть End получена); начните заново с части Start").arg(fileId));
+        throw EQiraRequestError(
+            QiraServerText(
+                QT_TRANSLATE_NOOP("QiraServer",
+                                  "Передача файла %1 уже завершена (часть End получена); начните заново с части Start"))
+                .arg(fileId));
     }
     if (declaredSize != state.declared) {
         discard(fileId);
-        throw EQiraRequestError(QStringLiteral("Размер файла изменился во время передачи"));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Размер файла изменился во время передачи")));
     }
     if (state.held + chunk.size() > state.declared) {
         discard(fileId);
-        throw EQiraRequestError(QStringLiteral("Передано больше байт, чем указано в размере файла (%1)").arg(declaredSize));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Передано больше байт, чем указано в размере файла (%1)"))
+                .arg(declaredSize));
     }
     // Flushed at once: the chunk lives on disk, not in this process.
     if (QiraCheckInSteps::fails(TQiraCheckInStep::TempWrite) || state.file->write(chunk) != chunk.size()
         || !state.file->flush()) {
         discard(fileId);
-        throw EQiraStoreError(QStringLiteral("Ошибка записи временного файла"));
+        throw EQiraStoreError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ошибка записи временного файла")));
     }
     state.md5->add(chunk);
     state.sha256->add(chunk);
@@ -156,7 +173,10 @@ qint64 TQiraUpload::put(const QString &fileId, const QByteArray &chunk, qint64 d
     const qint64 held = state.held;
     if (status == QStringLiteral("End") && held != state.declared) {
         discard(fileId);
-        throw EQiraRequestError(QStringLiteral("Передача завершена, но получено %1 байт из %2").arg(held).arg(declaredSize));
+        throw EQiraRequestError(
+            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Передача завершена, но получено %1 байт из %2"))
+                .arg(held)
+                .arg(declaredSize));
     }
     state.ended = status == QStringLiteral("End");
     return held;
@@ -177,7 +197,7 @@ std::optional<TQiraUpload::Finished> TQiraUpload::take(const QString &fileId)
     Finished done;
     if (!state.file->flush()) {
         discard(fileId);
-        throw EQiraStoreError(QStringLiteral("Ошибка записи временного файла"));
+        throw EQiraStoreError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ошибка записи временного файла")));
     }
     state.file->close();
     done.tempPath = state.file->fileName();

@@ -1,5 +1,8 @@
 #include "zxlanguage.h"
 
+#include "zxservermessages.h"
+#include "zxservermessagetranslator.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -49,8 +52,14 @@ QString LanguageSetting(TZxLanguage language)
 bool UseInterfaceLanguage(TZxLanguage language)
 {
     RemoveInstalled();
-    if (language == TZxLanguage::English)
-        return Install(QStringLiteral("qira_en.qm"), QStringLiteral(":/qira/i18n"));
+    SetServerMessageTranslator({});
+    if (language == TZxLanguage::English) {
+        if (!Install(QStringLiteral("qira_en.qm"), QStringLiteral(":/qira/i18n")))
+            return false;
+        // The server tells every client in Russian; an English one translates what it hears.
+        SetServerMessageTranslator([](const QString &message) { return TZxServerMessages::English().Translate(message); });
+        return true;
+    }
     // Qt's own buttons and dialogs say "Отмена", not "Cancel"; without the system's
     // translation files they stay in English, which is all that is lost.
     Install(QStringLiteral("qtbase_ru.qm"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
