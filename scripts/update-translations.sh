@@ -15,13 +15,18 @@ if [ -z "$lupdate" ]; then
 fi
 [ -n "$lupdate" ] || { echo "lupdate not found (Debian package qt6-l10n-tools)" >&2; exit 2; }
 
+# The server's side of the remote protocol: what it says goes to clients of every
+# language, so its texts are the server's (QiraServer), not the client's.
+remote_server_side=(src/remote/zxdispatcher.cpp src/remote/zxtcpserverconnection.cpp src/remote/zxhttpserverconnection.cpp)
+remote_client_side=$(cd "$root" && find src/remote -name '*.cpp' -o -name '*.h' | sort | grep -vxF -f <(printf '%s\n' "${remote_server_side[@]}") | tr '\n' ' ')
+
 # area  sources (relative to the repository)
 areas=(
-  "core:src/core src/remote"
+  "core:src/core $remote_client_side"
   "app:src/client/app src/client/admin src/client/session src/client/update src/apps/qira-client"
   "store:src/client/store"
   "ui:src/client/ui src/client/tree"
-  "server:src/server"
+  "server:src/server ${remote_server_side[*]}"
 )
 
 # Every source folder is searched for headers, so that a member defined away from its

@@ -563,5 +563,77 @@
         <source>Передача завершена, но получено %1 байт из %2</source>
         <translation>The transfer is finished, but %1 of %2 bytes were received</translation>
     </message>
+    <message>
+        <source>Сообщение &quot;%1&quot; не является запросом</source>
+        <translation>Message &quot;%1&quot; is not a request</translation>
+    </message>
+    <message>
+        <source>Неизвестная ошибка сервера</source>
+        <translation>Unknown server error</translation>
+    </message>
+    <message>
+        <source>Ответ не кодируется: %1</source>
+        <translation>The reply cannot be encoded: %1</translation>
+    </message>
+    <message>
+        <source>Ответ (%1 байт) превышает предел %2 байт</source>
+        <translation>The reply (%1 bytes) exceeds the limit of %2 bytes</translation>
+    </message>
+    <message>
+        <source>Соединение уже подключено</source>
+        <translation>The connection is already signed in</translation>
+    </message>
+    <message>
+        <source>Сервер не принимает подключений</source>
+        <translation>The server accepts no connections</translation>
+    </message>
+    <message>
+        <source>Слишком много подключений без входа в систему, повторите позже</source>
+        <translation>Too many connections without sign-in; try again later</translation>
+    </message>
+    <message>
+        <source>Вызов до подключения: сначала нужно подключиться</source>
+        <translation>Call before connecting: connect first</translation>
+    </message>
+    <message>
+        <source>Вызов до подключения: запрос не несет ключа сеанса</source>
+        <translation>Call before connecting: the request carries no session key</translation>
+    </message>
+    <message>
+        <source>Сеанс не найден или истек, нужно подключиться заново</source>
+        <translation>The session was not found or has expired; connect again</translation>
+    </message>
+    <message>
+        <source>Метод &quot;%1&quot; доступен только после входа в систему</source>
+        <translation>Method &quot;%1&quot; is available only after sign-in</translation>
+    </message>
+    <message>
+        <source>Неизвестный метод &quot;%1&quot;</source>
+        <translation>Unknown method &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>У метода %1 нет параметра &quot;%2&quot;</source>
+        <translation>Method %1 has no parameter &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>Параметр &quot;%2&quot; метода %1 не является входным</source>
+        <translation>Parameter &quot;%2&quot; of method %1 is not an input</translation>
+    </message>
+    <message>
+        <source>Параметр &quot;%1&quot; с направлением %2 не передается в вызове</source>
+        <translation>Parameter &quot;%1&quot; with direction %2 is not passed in a call</translation>
+    </message>
+    <message>
+        <source>Параметр &quot;%2&quot; метода %1 имеет тип %3, а передан %4</source>
+        <translation>Parameter &quot;%2&quot; of method %1 has type %3, but %4 was passed</translation>
+    </message>
+    <message>
+        <source>Метод %1 вернул параметр &quot;%2&quot; типа %3 вместо %4</source>
+        <translation>Method %1 returned parameter &quot;%2&quot; of type %3 instead of %4</translation>
+    </message>
+    <message>
+        <source>Запрос (%1 байт) превышает предел %2 байт</source>
+        <translation>The request (%1 bytes) exceeds the limit of %2 bytes</translation>
+    </message>
 </context>
 </TS>

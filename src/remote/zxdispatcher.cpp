@@ -1,5 +1,6 @@
 #include "zxdispatcher.h"
 
+#include "qiraservertext.h"
 #include "zxauthenticator.h"
 #include "zxcallcontext.h"
 #include "zxremoteerror.h"
@@ -99,7 +100,7 @@ QByteArray TZxDispatcher::Handle(const QByteArray &request, TZxRequestOrigin &or
             reply = disconnect(message, origin);
             break;
         default:
-            throw ERemoteProtocolError(QStringLiteral("Сообщение \"%1\" не является запросом")
+            throw ERemoteProtocolError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Сообщение \"%1\" не является запросом"))
                                            .arg(TZxRemoteMessage::KindName(message.Kind)));
         }
     } catch (const EZxError &error) {
@@ -108,7 +109,7 @@ QByteArray TZxDispatcher::Handle(const QByteArray &request, TZxRequestOrigin &or
         reply = TZxRemoteMessage::MakeError(id, ZxRemoteClass::ServerError, QString::fromLocal8Bit(error.what()));
     } catch (...) {
         reply = TZxRemoteMessage::MakeError(id, ZxRemoteClass::ServerError,
-                                            QStringLiteral("Неизвестная ошибка сервера"));
+                                            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Неизвестная ошибка сервера")));
     }
     // A request refused while it was decoded still gets its id back when it has one.
     if (reply.Kind == TZxMessageKind::Error && reply.Id == 0)
@@ -130,14 +131,14 @@ QByteArray TZxDispatcher::encode(TZxRemoteMessage &reply, bool framed, qint64 ma
         reply.EncodeTo(out);
     } catch (const EZxError &error) {
         reply = TZxRemoteMessage::MakeError(reply.Id, ZxRemoteClass::ServerError,
-                                            QStringLiteral("Ответ не кодируется: ") + error.message());
+                                            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ответ не кодируется: %1")).arg(error.message()));
         out = QByteArray(headroom, '\0');
         reply.EncodeTo(out);
     }
     const qint64 size = out.size() - headroom;
     if (size > maxReplySize) {
         reply = TZxRemoteMessage::MakeError(reply.Id, ZxRemoteClass::ProtocolError,
-                                            QStringLiteral("Ответ (%1 байт) превышает предел %2 байт")
+                                            QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Ответ (%1 байт) превышает предел %2 байт"))
                                                 .arg(size)
                                                 .arg(maxReplySize));
         out = QByteArray(headroom, '\0');
@@ -175,10 +176,10 @@ TZxRemoteMessage TZxDispatcher::connect(const TZxRemoteMessage &request, TZxRequ
 {
     const bool tcp = origin.Transport == tcpTransport;
     if (tcp && origin.Session)
-        throw ERemoteProtocolError(QStringLiteral("Соединение уже подключено"));
+        throw ERemoteProtocolError(QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Соединение уже подключено")));
     const bool signIn = !request.UserName.isEmpty() || m_openClasses.isEmpty();
     if (signIn && !m_authenticator)
-        throw EZxError(ZxRemoteClass::AuthError, QStringLiteral("Сервер не принимает подключений"));
+        throw EZxError(ZxRemoteClass::AuthError, QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Сервер не принимает подключений")));
     TZxSessionInfo info = signIn ? m_authenticator->Authenticate(request.UserName, request.Password) : TZxSessionInfo();
     if (!info.SessionStart.isValid())
         info.SessionStart = QDateTime::currentDateTime();
@@ -213,7 +214,7 @@ void TZxDispatcher::makeRoomForOpenSession()
                 oldest = it;
         if (oldest == m_sessions.end())
             throw EZxError(ZxRemoteClass::ServerError,
-                           QStringLiteral("Слишком много подключений без входа в систему, повторите позже"));
+                           QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Слишком много подключений без входа в систему, повторите позже")));
         m_sessions.erase(oldest);
         --open;
     }
@@ -240,16 +241,16 @@ std::shared_ptr<TZxServerSession> TZxDispatcher::enterSession(const TZxRequestOr
         session = origin.Session;
         if (!session)
             throw EZxError(ZxRemoteClass::NotConnected,
-                           QStringLiteral("Вызов до подключения: сначала нужно подключиться"));
+                           QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Вызов до подключения: сначала нужно подключиться")));
     } else {
         if (origin.Token.isEmpty())
             throw EZxError(ZxRemoteClass::NotConnected,
-                           QStringLiteral("Вызов до подключения: запрос не несет ключа сеанса"));
+                           QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Вызов до подключения: запрос не несет ключа сеанса")));
         std::lock_guard lock(m_sessionsLock);
         session = m_sessions.value(origin.Token);
         if (!session)
             throw EZxError(ZxRemoteClass::NotConnected,
-                           QStringLiteral("Сеанс не найден или истек, нужно подключиться заново"));
+                           QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Сеанс не найден или истек, нужно подключиться заново")));
     }
     // Marked under the table's lock, so that expiry never takes a session in use.
     session->Enter();
@@ -267,11 +268,11 @@ TZxRemoteMessage TZxDispatcher::call(const TZxRemoteMessage &request, TZxRequest
     // learns nothing of the other classes, not even which methods exist.
     if (!session->SignedIn() && !m_openClasses.contains(request.Method.section(u'.', 0, -2)))
         throw EZxError(ZxRemoteClass::AuthError,
-                       QStringLiteral("Метод \"%1\" доступен только после входа в систему").arg(request.Method));
+                       QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Метод \"%1\" доступен только после входа в систему")).arg(request.Method));
     const auto found = m_methods.constFind(request.Method);
     if (found == m_methods.constEnd())
         throw EZxError(ZxRemoteClass::UnknownMethod,
-                       QStringLiteral("Неизвестный метод \"%1\"").arg(request.Method));
+                       QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Неизвестный метод \"%1\"")).arg(request.Method));
     const TZxRemoteMethod &method = found.value();
 
     TZxParams params;
@@ -280,19 +281,19 @@ TZxRemoteMessage TZxDispatcher::call(const TZxRemoteMessage &request, TZxRequest
     for (const TZxParam &sent : request.Params) {
         TZxParam *param = params.FindParam(sent.Name());
         if (!param)
-            throw EZxError(ZxRemoteClass::ParamError, QStringLiteral("У метода %1 нет параметра \"%2\"")
+            throw EZxError(ZxRemoteClass::ParamError, QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "У метода %1 нет параметра \"%2\""))
                                                           .arg(request.Method, sent.Name()));
         if (!ZxDirSends(param->Direction()))
             throw EZxError(ZxRemoteClass::ParamError,
-                           QStringLiteral("Параметр \"%2\" метода %1 не является входным")
+                           QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Параметр \"%2\" метода %1 не является входным"))
                                .arg(request.Method, sent.Name()));
         if (!ZxDirSends(sent.Direction()))
             throw EZxError(ZxRemoteClass::ParamError,
-                           QStringLiteral("Параметр \"%1\" с направлением %2 не передается в вызове")
+                           QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Параметр \"%1\" с направлением %2 не передается в вызове"))
                                .arg(sent.Name(), ZxParamDirName(sent.Direction())));
         if (sent.DataType() != param->DataType())
             throw EZxError(ZxRemoteClass::ParamError,
-                           QStringLiteral("Параметр \"%2\" метода %1 имеет тип %3, а передан %4")
+                           QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Параметр \"%2\" метода %1 имеет тип %3, а передан %4"))
                                .arg(request.Method, sent.Name(), ZxParamTypeName(param->DataType()),
                                     ZxParamTypeName(sent.DataType())));
         param->SetTypedValue(sent.DataType(), sent.Value());
@@ -317,7 +318,7 @@ TZxRemoteMessage TZxDispatcher::call(const TZxRemoteMessage &request, TZxRequest
         }
         if (param->DataType() != def.Type)
             throw EZxError(ZxRemoteClass::ServerError,
-                           QStringLiteral("Метод %1 вернул параметр \"%2\" типа %3 вместо %4")
+                           QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Метод %1 вернул параметр \"%2\" типа %3 вместо %4"))
                                .arg(request.Method, def.Name, ZxParamTypeName(param->DataType()),
                                     ZxParamTypeName(def.Type)));
         TZxParam out(def.Name, def.Type, def.Dir);

@@ -1,5 +1,6 @@
 #include "zxhttpserverconnection.h"
 
+#include "qiraservertext.h"
 #include "zxdispatcher.h"
 #include "zxremoteerror.h"
 #include "zxremotemessage.h"
@@ -34,7 +35,7 @@ void TZxHttpServerConnection::Pump()
         case TZxHttpParser::TStep::BodyTooLarge:
             // The body is skipped as it comes, so a kept-alive connection stays usable.
             refuse(413, "Content Too Large",
-                   QStringLiteral("Запрос (%1 байт) превышает предел %2 байт")
+                   QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Запрос (%1 байт) превышает предел %2 байт"))
                        .arg(m_parser.ContentLength())
                        .arg(m_io.Options().MaxRequestSize),
                    m_parser.KeepAlive());

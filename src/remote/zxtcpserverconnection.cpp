@@ -1,5 +1,6 @@
 #include "zxtcpserverconnection.h"
 
+#include "qiraservertext.h"
 #include "zxdispatcher.h"
 #include "zxremoteerror.h"
 #include "zxremotemessage.h"
@@ -27,7 +28,7 @@ void TZxTcpServerConnection::Pump()
             return;
         case TZxFrameReader::TStep::Oversized: {
             // The frame's bytes are skipped as they come, so the connection stays usable.
-            const QString text = QStringLiteral("Запрос (%1 байт) превышает предел %2 байт")
+            const QString text = QiraServerText(QT_TRANSLATE_NOOP("QiraServer", "Запрос (%1 байт) превышает предел %2 байт"))
                                      .arg(announced)
                                      .arg(m_io.Options().MaxRequestSize);
             m_io.Dispatcher().LogRefusal(m_origin, ZxRemoteClass::ProtocolError, text);
