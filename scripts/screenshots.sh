@@ -47,7 +47,8 @@ write_client_settings remember
 write_client_settings remember user
 "$build_dir/tests/e2e/qira_shoot_main" --settings "$build_dir/src/apps/qira-client.ini" --out "$shots" \
   --menus-only -user >"$shots/driver-user.log" 2>&1 || { cat "$shots/driver-user.log"; exit 1; }
-# The main window and its menus in English.
+# The sign-in window, the main window and its menus in English.
+QIRA_LANG=En shoot login-en forget
 QIRA_LANG=En write_client_settings remember
 "$build_dir/tests/e2e/qira_shoot_main" --settings "$build_dir/src/apps/qira-client.ini" --out "$shots" \
   --menus-only -en >"$shots/driver-en.log" 2>&1 || { cat "$shots/driver-en.log"; exit 1; }
