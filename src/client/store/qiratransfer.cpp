@@ -148,7 +148,10 @@ bool TdmQiraClientDatas::fetchRanges(const QString &target, const TRangeSource &
         download.Connection = &cnQiraCli;
         download.Method = QiraMethod(source.Method);
         download.Chunk = DownloadChunk;
-        download.Piece = ProgressPiece;
+        // Only a single-chunk download moves its bar by the piece; a larger one moves it by
+        // the chunk and writes each chunk whole (a thousand small writes a chunk cost a
+        // third of the time a large file takes to come down).
+        download.Piece = chunks == 1 ? ProgressPiece : DownloadChunk;
         download.AddParams = source.AddParams;
         download.ChunkStarting = [&](qint64 i) {
             showSended(m_view, qMax(i * DownloadChunk, start));
