@@ -678,24 +678,12 @@
         <translation>&apos;%1&apos; is not a whole number</translation>
     </message>
     <message>
-        <source>. Функция Connect.</source>
-        <translation>. Function Connect.</translation>
-    </message>
-    <message>
-        <source> Ошибка подключения.</source>
-        <translation> Connection failed.</translation>
-    </message>
-    <message>
         <source>Ветвь «%1» не удалось открыть в дереве.</source>
         <translation>Branch “%1” could not be opened in the tree.</translation>
     </message>
     <message>
         <source>Файл «%1» не показан в списке ветви: его скрывает фильтр, или файл уже удален или перемещен.</source>
         <translation>File “%1” is not shown in the branch’s list: the filter hides it, or the file has been deleted or moved.</translation>
-    </message>
-    <message>
-        <source>. Функция RestoreSettings.</source>
-        <translation>. Function RestoreSettings.</translation>
     </message>
     <message>
         <source>Состояние таблицы сохранено</source>
@@ -706,16 +694,8 @@
         <translation>There is no saved table layout</translation>
     </message>
     <message>
-        <source>. Функция RestoreGridLayout.</source>
-        <translation>. Function RestoreGridLayout.</translation>
-    </message>
-    <message>
         <source>Индекс списка вне границ (-1)</source>
         <translation>List index out of bounds (-1)</translation>
-    </message>
-    <message>
-        <source>. Функция SaveSettings.</source>
-        <translation>. Function SaveSettings.</translation>
     </message>
     <message>
         <source>Не выбрана ветвь! (Rights)</source>

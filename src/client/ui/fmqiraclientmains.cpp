@@ -724,8 +724,7 @@ bool TfmQiraClientMain::Connect(bool IsAuth, bool AutoLogin)
         UpdateControlRight();
         return signedIn;
     } catch (const EZxError &error) {
-        ShowErrorWin(error.className() + tr(". Функция Connect.") + tr(" Ошибка подключения."),
-                     error.message());
+        ShowErrorWin(ZxErrorText(error, QStringLiteral("Connect"), ZxPhrase::Connect, false), error.message());
         return false;
     }
 }
@@ -894,7 +893,7 @@ void TfmQiraClientMain::RestoreSettings()
         if (const auto color = settings->TryGetIntegerValue(QStringLiteral("ColorCurrentPos")))
             shCurrentPos->setColor(ColorFromStored(*color));
     } catch (const EZxError &error) {
-        ShowErrorWin(error.className() + tr(". Функция RestoreSettings.") + ZxPhrase::SettingsRestore,
+        ShowErrorWin(ZxErrorText(error, QStringLiteral("RestoreSettings"), ZxPhrase::SettingsRestore, false),
                      error.message());
     }
 }
@@ -917,7 +916,7 @@ void TfmQiraClientMain::RestoreGridLayout(bool asked)
     try {
         grFiles->ApplyLayoutJson(saved);
     } catch (const EZxError &error) {
-        ShowErrorWin(error.className() + tr(". Функция RestoreGridLayout."), error.message());
+        ShowErrorWin(ZxErrorText(error, QStringLiteral("RestoreGridLayout"), QString(), false), error.message());
     }
 }
 
@@ -938,7 +937,7 @@ void TfmQiraClientMain::SaveSettings()
         keeper.addGroup(SettingsGroup, std::move(settings));
         WriteSettingsEntry(SettingsSection, SettingsKey, keeper.toJson());
     } catch (const EZxError &error) {
-        ShowErrorWin(error.className() + tr(". Функция SaveSettings.") + ZxPhrase::SettingsSave,
+        ShowErrorWin(ZxErrorText(error, QStringLiteral("SaveSettings"), ZxPhrase::SettingsSave, false),
                      error.message());
     }
 }
