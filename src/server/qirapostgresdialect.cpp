@@ -89,6 +89,8 @@ QStringList TQiraPostgresDialect::trigramIndexDdl(const QString &column) const
         " END $$").arg(column)};
 }
 
+QStringList TQiraPostgresDialect::trigramIndexUpgradeDdl(const QStringList &) const { return {}; }
+
 QString TQiraPostgresDialect::trigramCandidates(const QString &) const { return {}; }
 
 QString TQiraPostgresDialect::explainPrefix() const { return QStringLiteral("EXPLAIN "); }

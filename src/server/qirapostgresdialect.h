@@ -17,6 +17,7 @@ public:
     QString expandDdl(const QString &ddl) const override;
     QString indexHint(const QString &indexName) const override;
     QStringList trigramIndexDdl(const QString &column) const override;
+    QStringList trigramIndexUpgradeDdl(const QStringList &columns) const override;
     QString trigramCandidates(const QString &column) const override;
     QString explainPrefix() const override;
     QVariant toDb(const QDateTime &value) const override;

@@ -132,6 +132,12 @@ QStringList version2(const TQiraSqlDialect &dialect)
     return ddl;
 }
 
+// The trigram indexes in their present form.
+QStringList version3(const TQiraSqlDialect &dialect)
+{
+    return dialect.trigramIndexUpgradeDdl(TQiraSchema::trigramIndexedColumns());
+}
+
 void execOrThrow(QSqlDatabase &db, const QString &statement)
 {
     QSqlQuery query(db);
@@ -152,7 +158,7 @@ QStringList TQiraSchema::sortIndexedColumns()
 
 QStringList TQiraSchema::trigramIndexedColumns() { return {QStringLiteral("filename"), QStringLiteral("comment_file")}; }
 
-int TQiraSchema::latestVersion() { return 2; }
+int TQiraSchema::latestVersion() { return 3; }
 
 int TQiraSchema::currentVersion(QSqlDatabase &db)
 {
@@ -166,7 +172,7 @@ void TQiraSchema::migrate(QSqlDatabase &db, const TQiraSqlDialect &dialect)
 {
     execOrThrow(db, QStringLiteral("CREATE TABLE IF NOT EXISTS qira_meta ("
                                    " name VARCHAR(100) NOT NULL PRIMARY KEY, value VARCHAR(1000))"));
-    const QList<QStringList> migrations{version1(), version2(dialect)};
+    const QList<QStringList> migrations{version1(), version2(dialect), version3(dialect)};
     int version = currentVersion(db);
     if (version > latestVersion())
         throw EQiraStoreError(QStringLiteral("База данных создана более новой версией сервера (схема %1, эта версия знает %2)")

@@ -35,11 +35,17 @@ public:
     // statements that create it and fill it from the rows already there, and keep it in
     // step with every insert, change and removal of a row in the same transaction.
     virtual QStringList trigramIndexDdl(const QString &column) const = 0;
-    // A query of the ordnum of the rows whose column may contain the text (a superset:
-    // the LIKE term beside it decides), with one "?" for trigramMatch(text); empty where
-    // the database finds the index for the LIKE term itself.
+    // The statements that bring the trigram indexes an earlier version made to the form of
+    // trigramIndexDdl, with what else counting through them needs.
+    virtual QStringList trigramIndexUpgradeDdl(const QStringList &columns) const = 0;
+    // A query of the ordnum of exactly the rows whose column contains the text, as LIKE
+    // finds them, with one "?" for trigramMatch(text); empty where the database finds the
+    // index for the LIKE term itself.
     virtual QString trigramCandidates(const QString &column) const = 0;
     virtual QVariant trigramMatch(const QString &text) const { return text; }
+    // An index that holds every column a count through the candidates reads (ordnum, del,
+    // size_file, treepath), so that it need not read the rows; empty where there is none.
+    virtual QString trigramCountIndex() const { return {}; }
 
     // Put before a query to have its plan described instead of run.
     virtual QString explainPrefix() const = 0;

@@ -128,14 +128,22 @@ private:
         QVariantList params;
         bool nothing = false; // the user may read none of the scope
         QString indexScope;   // "b" (a branch or subtree), "a" (the store) or empty
-        // Terms that narrow "contains" terms to the rows their trigram indexes name; the
-        // terms above decide on their own, these only make the query faster.
-        QStringList candidates;
-        QStringList candidateQueries; // each alone, the rows it names
-        QVariantList candidateParams;
+        // "Contains" terms, each answered by its LIKE term or, where a trigram index
+        // serves it, by the rows the index names, which are exactly the same.
+        struct Contains
+        {
+            QString like;
+            QVariant pattern;
+            QString candidates; // the query of the rows the index names; empty: none serves
+            QVariant match;
+        };
+        QList<Contains> contains;
+        bool hasCandidates() const;
     };
-    // The where clause and its parameters, with the candidate terms or without them.
+    // The where clause and its parameters, the "contains" terms through their candidates
+    // or through LIKE.
     static QString whereText(const Where &w, bool withCandidates, QVariantList &params);
+    static bool readsOnlyCountedColumns(const Where &w);
     // Whether a candidate term names so few rows that reading them beats walking the
     // order's index.
     bool fewCandidates(const Where &w);

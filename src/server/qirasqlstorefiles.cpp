@@ -14,11 +14,13 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -237,20 +239,18 @@ TQiraSqlStore::Where TQiraSqlStore::listWhere(const TQiraSession &session, const
                 w.terms.append(name + QStringLiteral(" <= ?"));
                 break;
             case Op::Contains: {
-                w.terms.append(name + QStringLiteral(" LIKE ? ESCAPE '\\'"));
+                Where::Contains contains{name + QStringLiteral(" LIKE ? ESCAPE '\\'"), likePattern(term.value.toString()), {}, {}};
                 // A trigram index cannot look up fewer than three characters.
                 const QString text = term.value.toString();
-                const QString candidates = m_dialect->trigramCandidates(term.column->column.name);
-                if (!candidates.isEmpty() && text.toUcs4().size() >= 3
-                    && TQiraSchema::trigramIndexedColumns().contains(term.column->column.name)) {
-                    w.candidates.append(QStringLiteral("f.ordnum IN (%1)").arg(candidates));
-                    w.candidateQueries.append(candidates);
-                    w.candidateParams.append(m_dialect->trigramMatch(text));
+                if (text.toUcs4().size() >= 3 && TQiraSchema::trigramIndexedColumns().contains(term.column->column.name)) {
+                    contains.candidates = m_dialect->trigramCandidates(term.column->column.name);
+                    contains.match = m_dialect->trigramMatch(text);
                 }
-                break;
+                w.contains.append(contains);
+                continue;
             }
             }
-            w.params.append(term.op == Op::Contains ? likePattern(term.value.toString()) : term.value.toString());
+            w.params.append(term.value.toString());
             break;
         case TQiraFileCatalog::Kind::Integer:
         case TQiraFileCatalog::Kind::Decimal:
@@ -274,15 +274,39 @@ TQiraSqlStore::Where TQiraSqlStore::listWhere(const TQiraSession &session, const
     return w;
 }
 
+bool TQiraSqlStore::Where::hasCandidates() const
+{
+    return std::any_of(contains.cbegin(), contains.cend(), [](const Contains &c) { return !c.candidates.isEmpty(); });
+}
+
 QString TQiraSqlStore::whereText(const Where &w, bool withCandidates, QVariantList &params)
 {
     QStringList terms = w.terms;
     params = w.params;
-    if (withCandidates) {
-        terms += w.candidates;
-        params += w.candidateParams;
+    for (const Where::Contains &c : w.contains) {
+        if (withCandidates && !c.candidates.isEmpty()) {
+            terms.append(QStringLiteral("f.ordnum IN (%1)").arg(c.candidates));
+            params.append(c.match);
+        } else {
+            terms.append(c.like);
+            params.append(c.pattern);
+        }
     }
     return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+// Whether the where clause, its "contains" terms through their candidates, reads no column
+// of a row but those the dialect's count index holds.
+bool TQiraSqlStore::readsOnlyCountedColumns(const Where &w)
+{
+    static const QRegularExpression column(QStringLiteral("\\bf\\.(\\w+)"));
+    static const QStringList counted{QStringLiteral("ordnum"), QStringLiteral("del"), QStringLiteral("size_file"),
+                                     QStringLiteral("treepath")};
+    for (const QString &term : w.terms)
+        for (const QRegularExpressionMatch &m : column.globalMatch(term))
+            if (!counted.contains(m.captured(1)))
+                return false;
+    return std::all_of(w.contains.cbegin(), w.contains.cend(), [](const Where::Contains &c) { return !c.candidates.isEmpty(); });
 }
 
 bool TQiraSqlStore::fewCandidates(const Where &w)
@@ -290,9 +314,10 @@ bool TQiraSqlStore::fewCandidates(const Where &w)
     // Past this many, the rows asked for are dense enough that the order's index meets
     // a page of them soon.
     constexpr qint64 Few = 2000;
-    for (qsizetype i = 0; i < w.candidateQueries.size(); ++i) {
-        QSqlQuery query = exec(QStringLiteral("SELECT COUNT(*) FROM (%1 LIMIT %2) c").arg(w.candidateQueries.at(i)).arg(Few),
-                               {w.candidateParams.at(i)});
+    for (const Where::Contains &c : w.contains) {
+        if (c.candidates.isEmpty())
+            continue;
+        QSqlQuery query = exec(QStringLiteral("SELECT COUNT(*) FROM (%1 LIMIT %2) c").arg(c.candidates).arg(Few), {c.match});
         if (query.next() && query.value(0).toLongLong() < Few)
             return true;
     }
@@ -449,12 +474,16 @@ TQiraFileCount TQiraSqlStore::countFiles(const TQiraSession &session, const TQir
     TQiraFileCount count;
     if (w.nothing)
         return count;
-    // Each row counted is read for its LIKE term: through the candidates, when they are
-    // fewer than the rows of the scope (always so for the whole store).
-    const bool byCandidates = !w.candidates.isEmpty() && (w.indexScope == QStringLiteral("a") || fewCandidates(w));
-    const QString hint = w.indexScope.isEmpty() || byCandidates
-                             ? QString()
-                             : m_dialect->indexHint(QStringLiteral("files_%1_size_file").arg(w.indexScope));
+    // Through the candidates, when they are fewer than the rows of the scope (always so
+    // for the whole store). Where nothing else needs a row, the count index serves alone.
+    const bool byCandidates = w.hasCandidates() && (w.indexScope == QStringLiteral("a") || fewCandidates(w));
+    QString hint;
+    if (byCandidates) {
+        if (!m_dialect->trigramCountIndex().isEmpty() && readsOnlyCountedColumns(w))
+            hint = m_dialect->indexHint(m_dialect->trigramCountIndex());
+    } else if (!w.indexScope.isEmpty()) {
+        hint = m_dialect->indexHint(QStringLiteral("files_%1_size_file").arg(w.indexScope));
+    }
     QVariantList params;
     const QString where = whereText(w, byCandidates, params);
     QSqlQuery query = exec(QStringLiteral("SELECT COUNT(*), SUM(f.size_file) FROM files f%1%2").arg(hint, where), params);

@@ -1,4 +1,5 @@
 #include "qirafilecatalog.h"
+#include "qiraschema.h"
 #include "serverfixture.h"
 
 #include <QRandomGenerator>
@@ -30,6 +31,7 @@ private slots:
     void indexServesEveryList();
     void containsAsThePlainQuery_data();
     void containsAsThePlainQuery();
+    void earlierTrigramIndexIsRebuilt();
 
 private:
     std::unique_ptr<ServerFixture> m_fx;
@@ -427,6 +429,65 @@ void TestFileList::containsAsThePlainQuery()
             found.append(set.value(r, QStringLiteral("fileid")).toString());
         found.sort();
         QVERIFY2(found == expected, qPrintable(QStringLiteral("'%1': %2 found, %3 expected").arg(text).arg(found.size()).arg(expected.size())));
+        QCOMPARE(fx.store->countFiles(fx.admin, f).rows, qint64(expected.size()));
+    }
+}
+
+// A store whose trigram index has the first form (the text as it is, case folded by the
+// index beyond LIKE's folding, rechecked row by row) gets the present one at its next
+// start, and counts through it exactly as LIKE does.
+void TestFileList::earlierTrigramIndexIsRebuilt()
+{
+    if (StoreBackend::onPostgres())
+        QSKIP("the earlier form existed on SQLite only");
+    ServerFixture fx;
+    const QString branch = fx.branch(QStringLiteral("Сверки"));
+    const QStringList names{QStringLiteral("акт сверки"), QStringLiteral("АКТ СВЕРКИ"), QStringLiteral("Акт Сверки"),
+                            QStringLiteral("Report ABC"), QStringLiteral("report abc"), QStringLiteral("счёт")};
+    QList<TQiraRowChange> rows;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        rows.append(ServerFixture::insertRow({{QStringLiteral("fileid"), QStringLiteral("e%1").arg(i)},
+                                              {QStringLiteral("treeid"), branch},
+                                              {QStringLiteral("filename"), names.at(i)},
+                                              {QStringLiteral("del"), 0}}));
+    fx.store->applyFileChanges(fx.admin, rows);
+    {
+        QSqlQuery sql(fx.store->connection());
+        for (const QString &column : TQiraSchema::trigramIndexedColumns()) {
+            const QString t = QStringLiteral("files_trgm_") + column;
+            for (const QString &statement :
+                 {QStringLiteral("DROP TRIGGER %1_insert"), QStringLiteral("DROP TRIGGER %1_delete"),
+                  QStringLiteral("DROP TRIGGER %1_update"), QStringLiteral("DROP TABLE %1"),
+                  QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content='files', content_rowid='ordnum', tokenize='trigram')"),
+                  QStringLiteral("CREATE TRIGGER %1_insert AFTER INSERT ON files BEGIN"
+                                 " INSERT INTO %1 (rowid, %2) VALUES (new.ordnum, new.%2); END"),
+                  QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')")})
+                QVERIFY2(sql.exec(statement.arg(t, column)), qPrintable(sql.lastError().text()));
+        }
+        QVERIFY(sql.exec(QStringLiteral("DROP INDEX files_trgm_count")));
+        QVERIFY(sql.exec(QStringLiteral("UPDATE qira_meta SET value = '2' WHERE name = 'schema_version'")));
+    }
+    fx.reopen();
+    QSqlDatabase db = fx.store->connection();
+    QCOMPARE(TQiraSchema::currentVersion(db), 3);
+
+    fx.store->applyFileChanges(fx.admin, {ServerFixture::modifyRow(QStringLiteral("e5"), {{QStringLiteral("filename"), QStringLiteral("сверка от мая")}})});
+    const QList<std::pair<QString, QStringList>> cases{
+        {QStringLiteral("сверк"), {QStringLiteral("e0"), QStringLiteral("e5")}},
+        {QStringLiteral("СВЕРК"), {QStringLiteral("e1")}},
+        {QStringLiteral("rEpOrT a"), {QStringLiteral("e3"), QStringLiteral("e4")}},
+        {QStringLiteral("счёт"), {}},
+    };
+    for (const auto &[text, expected] : cases) {
+        TQiraFilter f = ServerFixture::listOf(branch, 50);
+        f.filter = QStringLiteral("(f.filename Like '%") + text + QStringLiteral("%')");
+        const TQiraRowSet set = fx.store->files(fx.admin, f, QStringLiteral("iqFiles"));
+        QStringList found;
+        for (int r = 0; r < set.rows.size(); ++r)
+            found.append(set.value(r, QStringLiteral("fileid")).toString());
+        found.sort();
+        QVERIFY2(found == expected, qPrintable(text + u':' + found.join(u',')));
+        f.IsShowAll = true;
         QCOMPARE(fx.store->countFiles(fx.admin, f).rows, qint64(expected.size()));
     }
 }
