@@ -482,7 +482,10 @@ TQiraFileCount TQiraSqlStore::countFiles(const TQiraSession &session, const TQir
         if (!m_dialect->trigramCountIndex().isEmpty() && readsOnlyCountedColumns(w))
             hint = m_dialect->indexHint(m_dialect->trigramCountIndex());
     } else if (!w.indexScope.isEmpty()) {
-        hint = m_dialect->indexHint(QStringLiteral("files_%1_size_file").arg(w.indexScope));
+        // The sizes alone are in the size index; rows that a LIKE term must read are met
+        // in the order they are stored through the deletion index, not scattered.
+        const QString column = w.contains.isEmpty() ? QStringLiteral("size_file") : QStringLiteral("del");
+        hint = m_dialect->indexHint(QStringLiteral("files_%1_%2").arg(w.indexScope, column));
     }
     QVariantList params;
     const QString where = whereText(w, byCandidates, params);
