@@ -239,13 +239,14 @@ TQiraSqlStore::Where TQiraSqlStore::listWhere(const TQiraSession &session, const
                 w.terms.append(name + QStringLiteral(" <= ?"));
                 break;
             case Op::Contains: {
-                Where::Contains contains{name + QStringLiteral(" LIKE ? ESCAPE '\\'"), likePattern(term.value.toString()), {}, {}};
-                // A trigram index cannot look up fewer than three characters.
                 const QString text = term.value.toString();
+                Where::Contains contains{name + QStringLiteral(" LIKE ? ESCAPE '\\'"), likePattern(text), {}, {}};
+                // A trigram index cannot look up fewer than three characters.
                 if (text.toUcs4().size() >= 3 && TQiraSchema::trigramIndexedColumns().contains(term.column->column.name)) {
                     contains.candidates = m_dialect->trigramCandidates(term.column->column.name);
                     contains.match = m_dialect->trigramMatch(text);
                 }
+                // Its parameter goes with it: whereText places it.
                 w.contains.append(contains);
                 continue;
             }
